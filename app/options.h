@@ -1,0 +1,31 @@
+#pragma once
+// Command-line flags of `crumple`.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+struct Options {
+  bool headless = false;               // no window, null renderer, no audio device
+  std::optional<std::int64_t> frames;  // stop after this many frames
+  std::uint64_t seed = 0;              // seed of the engine's random stream
+  std::filesystem::path dataDir;       // saved data; empty = the platform default
+  std::string scene;                   // start here (index or name) instead of the boot scene
+  float frameDt = 1.0f / 60.0f;        // fixed frame time of headless runs (s)
+  bool quiet = false;                  // log errors only
+  bool help = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the flags were good
+};
+
+ParseResult ParseOptions(std::span<const std::string_view> args);
+std::string Usage();
+
+}  // namespace app

@@ -1,0 +1,11 @@
+#include "content/scenes/scenes.h"
+
+#include "engine/scene/scene_registry.h"
+
+namespace content {
+
+void RegisterScenes(engine::SceneRegistry& scenes) {
+  scenes.Add(0, "Boot", BuildBootScene);
+}
+
+}  // namespace content

@@ -1,0 +1,46 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace app {
+namespace {
+
+ParseResult Parse(std::vector<std::string_view> args) { return ParseOptions(args); }
+
+TEST(Options, GoodFlags) {
+  ParseResult r = Parse({"--headless", "--frames", "120", "--seed", "18446744073709551615", "--data-dir", "/tmp/x",
+                         "--scene", "proving-ground", "--frame-dt", "0.02", "--quiet"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.frames, 120);
+  EXPECT_EQ(r.options.seed, 18446744073709551615ull);
+  EXPECT_EQ(r.options.dataDir, "/tmp/x");
+  EXPECT_EQ(r.options.scene, "proving-ground");
+  EXPECT_FLOAT_EQ(r.options.frameDt, 0.02f);
+  EXPECT_TRUE(r.options.quiet);
+}
+
+TEST(Options, BadFlagsNameTheProblem) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-3"}, "bad value for --frames"},
+      {{"--frames", "12x"}, "bad value for --frames"},
+      {{"--seed", "1.5"}, "bad value for --seed"},
+      {{"--frame-dt", "0"}, "bad value for --frame-dt"},
+      {{"--data-dir", ""}, "bad value for --data-dir"},
+      {{"--fly"}, "unknown option --fly"},
+  };
+  for (const Case& c : cases) {
+    ParseResult r = Parse(c.args);
+    EXPECT_NE(r.error.find(c.fragment), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace app
