@@ -175,7 +175,6 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 
 // Applying the local TRS then the parent's chain is exact for any scale, unlike a cached lossy scale.
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-  UpdateWorld();
   Vector3 inParent = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
   return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
