@@ -1,0 +1,261 @@
+#pragma once
+// Private to engine/physics: the Bullet side of worlds, bodies and colliders. Never include this
+// from a public header.
+//
+// Every btCollisionObject the engine creates carries userIndex3 == kObjectTagMagic and a user pointer
+// to its ObjectTag; objects added by other code (without the magic) are left to Bullet's own filter.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/quaternion.h"
+#include "engine/core/vector3.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/layers.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/ref.h"
+
+namespace engine::detail {
+
+inline btVector3 ToBt(const Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+inline btTransform ToBt(const Vector3& p, const Quaternion& q) {
+  return btTransform(ToBt(q), ToBt(p));
+}
+
+inline constexpr int kObjectTagMagic = 0x43524d50;  // "CRMP"
+// Pairs whose surfaces are closer than this count as touching (m).
+inline constexpr float kContactOffset = 0.01f;
+
+struct BodyState;
+struct ColliderState;
+struct WorldState;
+
+enum class Motion { Static, Kinematic, Dynamic };
+
+// What an engine btCollisionObject stands for.
+struct ObjectTag {
+  BodyState* body = nullptr;          // a body's compound, or the body a trigger rides on
+  ColliderState* collider = nullptr;  // a static collider or a trigger (null for a body's compound)
+};
+
+struct ColliderState {
+  explicit ColliderState(Collider& c) : owner(&c), self(&c) {}
+  ~ColliderState();
+
+  Collider* owner;
+  Ref<Collider> self;
+  WorldState* world = nullptr;  // registered in
+  BodyState* body = nullptr;    // attached to (its body may be a disabled one: then not simulated)
+  bool resolved = false;        // body attachment up to date
+
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // own object: static colliders and triggers
+  ObjectTag tag;
+  int childIndex = -1;      // index in the body's compound, -1 when not a compound child
+  btTransform localToBody;  // pose relative to the body's object frame (m, unscaled)
+  ShapeKey builtKey;
+  Vector3 builtScale;
+  bool built = false;
+  bool builtTrigger = false;
+  bool builtOnBody = false;
+  std::uint64_t syncedVersion = ~0ull;
+  int layer = 0;
+
+  bool isTrigger() const { return builtTrigger; }
+  Motion motion() const;
+  // World pose of the shape's origin from the Transform.
+  btTransform PoseFromTransform() const;
+};
+
+struct BodyState {
+  explicit BodyState(RigidBody& b);
+  ~BodyState();
+
+  RigidBody* owner;
+  Ref<RigidBody> self;
+  WorldState* world = nullptr;
+
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  btEmptyShape empty;
+  ObjectTag tag;
+  std::vector<ColliderState*> attached;  // every collider resolved to this body
+  std::vector<ColliderState*> children;  // compound children, by index
+  bool inDynamicsWorld = false;
+  bool compoundDirty = true;
+  LayerMask layers;  // of its compound children
+
+  // Object frame -> centre-of-mass frame (the btRigidBody's frame).
+  btTransform comFrame = btTransform::getIdentity();
+  Vector3 principalMoments{1, 1, 1};
+  Quaternion principalRotation;
+  bool customInertia = false;
+  Vector3 customMoments;
+  Quaternion customRotation;
+
+  std::uint64_t syncedVersion = ~0ull;
+  // Settings last pushed to Bullet.
+  float builtMass = -1;
+  bool builtKinematic = false;
+  std::uint32_t builtConstraints = ~0u;
+  Vector3 builtCom;
+  CollisionDetection builtCcd = CollisionDetection::Discrete;
+
+  // Requests gathered between steps (world space).
+  Vector3 force, torque;                      // N, N m: over the step
+  Vector3 acceleration, angularAcceleration;  // m/s², rad/s²: over the step
+  Vector3 impulse, angularImpulse;            // N s, N m s: at once
+  Vector3 velocityChange, angularVelocityChange;
+  bool hasMoveTarget = false;
+  Vector3 movePosition;
+  Quaternion moveRotation;
+  bool hasMoveRotation = false;
+  btTransform kinematicStart, kinematicTarget;  // centre-of-mass frames over the current step
+
+  // Before the step, for contact relative velocities.
+  Vector3 preVelocity, preAngularVelocity, preCom;
+
+  Motion motion() const { return owner->isKinematic ? Motion::Kinematic : Motion::Dynamic; }
+  // Object pose from Bullet's centre-of-mass transform.
+  btTransform ObjectPose() const { return rb->getWorldTransform() * comFrame.inverse(); }
+  bool hasPendingForces() const;
+  // Sets the Transform and Bullet's pose at once (velocities kept).
+  void Teleport(const Vector3& p, const Quaternion& q);
+  void ClearPending();
+};
+
+struct PairKey {
+  ColliderState* a;
+  ColliderState* b;
+  bool operator==(const PairKey&) const = default;
+};
+struct PairKeyHash {
+  size_t operator()(const PairKey& k) const {
+    return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
+  }
+};
+
+// Contact data seen from side a.
+struct PairPoint {
+  Vector3 pointOnB, pointOnA;
+  Vector3 normalTowardA;  // from b toward a
+  float separation;
+};
+
+struct PairInfo {
+  Ref<Collider> a, b;
+  bool trigger = false;
+  bool touchingBefore = false;  // at the end of the previous step
+  bool touchingNow = false;
+  int lastSubStep = -1;
+  Vector3 impulseOnA;
+  std::vector<PairPoint> points;
+};
+
+struct Hook {
+  int id;
+  StepPhase phase;
+  PhysicsWorld::StepHook step;
+  PhysicsWorld::BodyHook bodyRemoved;
+};
+
+class OverlapFilter : public btOverlapFilterCallback {
+ public:
+  explicit OverlapFilter(WorldState& w) : world_(w) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+ private:
+  WorldState& world_;
+};
+
+struct WorldState {
+  explicit WorldState(PhysicsWorld& w);
+  ~WorldState();
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  OverlapFilter filter{*this};
+  CollisionMatrix matrix;
+  bool matrixChanged = false;
+
+  std::vector<ColliderState*> colliders;
+  std::vector<BodyState*> bodies;
+  std::unordered_map<PairKey, PairInfo, PairKeyHash> pairs;
+  // End / exit notices of pairs whose collider left the world, dispatched after the next step.
+  struct Parted {
+    Ref<Collider> a, b;
+    bool trigger;
+  };
+  std::vector<Parted> parted;
+  std::vector<Hook> hooks;
+  int nextHookId = 1;
+  std::int64_t steps = 0;
+  std::int64_t syncedStep = -1, syncedFrame = -1;
+  bool stepping = false;
+
+  void Register(ColliderState& c);
+  void Unregister(ColliderState& c);
+  void Register(BodyState& b);
+  void Unregister(BodyState& b);
+
+  void Sync();
+  void SyncCollider(ColliderState& c);
+  void SyncBody(BodyState& b);
+  void Resolve(ColliderState& c);
+  void BuildColliderShape(ColliderState& c, const Vector3& scale);
+  void PlaceOwnObject(ColliderState& c);
+  void AddOwnObject(ColliderState& c);
+  void RemoveOwnObject(ColliderState& c);
+  void RebuildCompound(BodyState& b);
+  void ApplyBodySettings(BodyState& b);
+  void AddBodyToDynamics(BodyState& b);
+  void RemoveBodyFromDynamics(BodyState& b);
+  void DetachFromBody(ColliderState& c);
+  void ClearCompound(BodyState& b);
+  void DropPairsOf(ColliderState& c);
+  void RefreshProxy(btCollisionObject* o);
+  void PlaceRidingTriggers();
+
+  void StepWorld(float dt);
+  void GatherContacts(int subStep);
+  void SweepBack(BodyState& b, const btVector3& from);
+  void Dispatch(float dt);
+  void RunHooks(StepPhase phase, float dt);
+
+  LayerMask LayersOf(const ObjectTag& t) const;
+  bool LayersCollide(LayerMask a, LayerMask b) const;
+  // The collider a manifold point or query hit refers to, from the object and the child index.
+  static ColliderState* ColliderOf(const btCollisionObject* o, int childIndex);
+  static const ObjectTag* TagOf(const btCollisionObject* o);
+};
+
+// For engine/physics code (joints, wheels): the Bullet objects behind the public types.
+inline btRigidBody* BulletBody(const RigidBody& body) {
+  BodyState* s = body.state();
+  return s && s->world && s->inDynamicsWorld ? s->rb.get() : nullptr;
+}
+inline btDiscreteDynamicsWorld* BulletWorld(PhysicsWorld& world) {
+  return &world.state().dynamics;
+}
+
+}  // namespace engine::detail

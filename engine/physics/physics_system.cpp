@@ -1,0 +1,61 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/run/runtime.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+PhysicsSystem::PhysicsSystem() = default;
+PhysicsSystem::~PhysicsSystem() = default;
+
+PhysicsWorld* PhysicsSystem::WorldOf(Scene& scene) {
+  PhysicsSystem* system = scene.runtime().GetSystem<PhysicsSystem>();
+  if (!system) {
+    static bool warned = false;
+    if (!warned) {
+      warned = true;
+      Log::Warning("no PhysicsSystem in the runtime: bodies and colliders stay out of physics");
+    }
+    return nullptr;
+  }
+  return &system->World(scene);
+}
+
+PhysicsWorld* PhysicsSystem::FindWorld(const Scene& scene) const {
+  for (const Entry& e : worlds_)
+    if (e.scene == &scene) return e.world.get();
+  return nullptr;
+}
+
+PhysicsWorld& PhysicsSystem::World(Scene& scene) {
+  if (PhysicsWorld* w = FindWorld(scene)) return *w;
+  worlds_.push_back({&scene, std::make_unique<PhysicsWorld>(scene)});
+  return *worlds_.back().world;
+}
+
+void PhysicsSystem::OnStep(Runtime&, float fixedDeltaTime) {
+  // A callback may create the world of another scene: index, not iterators.
+  for (size_t i = 0; i < worlds_.size(); ++i) worlds_[i].world->Step(fixedDeltaTime);
+}
+
+void PhysicsSystem::OnSceneUnloading(Runtime&, Scene& scene) {
+  auto it = std::find_if(worlds_.begin(), worlds_.end(), [&](const Entry& e) { return e.scene == &scene; });
+  if (it == worlds_.end()) return;
+  std::unique_ptr<PhysicsWorld> world = std::move(it->world);
+  worlds_.erase(it);
+  world.reset();
+}
+
+PhysicsWorld* Physics::Of(Scene& scene) {
+  return PhysicsSystem::WorldOf(scene);
+}
+PhysicsWorld* Physics::Of(const Component& component) {
+  return PhysicsSystem::WorldOf(component.scene());
+}
+
+}  // namespace engine
