@@ -247,6 +247,8 @@ struct WorldState {
   // The collider a manifold point or query hit refers to, from the object and the child index.
   static ColliderState* ColliderOf(const btCollisionObject* o, int childIndex);
   static const ObjectTag* TagOf(const btCollisionObject* o);
+  // The body a collider moves with while that body is simulated; none for static colliders.
+  static RigidBody* SimulatedBody(const ColliderState* c);
 };
 
 // For engine/physics code (joints, wheels): the Bullet objects behind the public types.
