@@ -1,0 +1,214 @@
+#include "engine/physics/wheel_model.h"
+
+#include <cmath>
+
+#include "engine/core/math.h"
+
+namespace engine {
+namespace {
+
+constexpr float kMinRadius = 0.01f;  // m
+constexpr float kMinMass = 0.1f;     // kg
+constexpr float kTwoPi = 2.0f * math::kPi;
+
+float Finite(float v) {
+  return std::isfinite(v) ? v : 0.0f;
+}
+float NonNegative(float v) {
+  return std::isfinite(v) && v > 0.0f ? v : 0.0f;
+}
+
+float SpinInertia(const WheelModelSettings& s, float radius) {
+  return 0.5f * math::Max(Finite(s.mass), kMinMass) * radius * radius;
+}
+
+// Brake torque over a step never takes the spin through zero.
+float ApplyBrake(float omega, float brakeDelta) {
+  if (math::Abs(omega) <= brakeDelta) return 0.0f;
+  return omega > 0.0f ? omega - brakeDelta : omega + brakeDelta;
+}
+
+}  // namespace
+
+WheelFrame ComputeWheelFrame(const Vector3& bodyForward, const Vector3& bodyUp, float steerDegrees,
+                             const Vector3& groundNormal) {
+  // Positive steer turns forward towards +x about up (left-handed): f cos + (up x f) sin.
+  const float a = Finite(steerDegrees) * math::kDeg2Rad;
+  const Vector3 steered = bodyForward * std::cos(a) + Vector3::Cross(bodyUp, bodyForward) * std::sin(a);
+  Vector3 forward = steered - groundNormal * Vector3::Dot(groundNormal, steered);
+  if (forward.sqrMagnitude() < 1e-8f) {
+    // Wheel pointing straight into the ground: roll at right angles to its axle instead.
+    forward = Vector3::Cross(Vector3::Cross(bodyUp, steered), groundNormal);
+  }
+  forward.Normalize();
+  return {forward, Vector3::Cross(groundNormal, forward)};
+}
+
+float SuspensionForce(const SuspensionSpring& spring, float travel, float compression, float compressionRate) {
+  const float rest = math::Clamp01(Finite(spring.targetPosition)) * NonNegative(travel);
+  const float force =
+      NonNegative(spring.spring) * (Finite(compression) - rest) + NonNegative(spring.damper) * Finite(compressionRate);
+  return math::Max(force, 0.0f);
+}
+
+float WheelModel::rpm() const {
+  return omega_ * (60.0f / kTwoPi);
+}
+
+void WheelModel::SetAngularVelocity(float radiansPerSecond) {
+  omega_ = Finite(radiansPerSecond);
+}
+
+void WheelModel::Reset() {
+  *this = WheelModel();
+}
+
+void WheelModel::Spin(float dt) {
+  spinAngle_ += omega_ * dt * math::kRad2Deg;
+  if (spinAngle_ >= 360.0f || spinAngle_ < 0.0f) spinAngle_ = math::Repeat(spinAngle_, 360.0f);
+}
+
+void WheelModel::StepAirborne(const WheelModelSettings& settings, const WheelDrive& drive, float dt) {
+  lateralHold_ = longitudinalHold_ = false;
+  lateralDrift_ = longitudinalDrift_ = 0.0f;
+  if (!(dt > 0.0f)) return;
+  const float radius = math::Max(Finite(settings.radius), kMinRadius);
+  const float invInertia = 1.0f / SpinInertia(settings, radius);
+  omega_ += Finite(drive.motorTorque) * dt * invInertia;
+  omega_ = ApplyBrake(omega_, NonNegative(drive.brakeTorque) * dt * invInertia);
+  Spin(dt);
+}
+
+WheelForces WheelModel::StepGrounded(const WheelModelSettings& settings, const WheelContact& contact,
+                                     const WheelDrive& drive, float dt, int substeps) {
+  WheelForces out;
+  if (!(dt > 0.0f)) return out;
+  const int n = math::Max(substeps, 1);
+  const float radius = math::Max(Finite(settings.radius), kMinRadius);
+  const float inertia = SpinInertia(settings, radius);
+  const float load = SuspensionForce(settings.suspensionSpring, settings.suspensionDistance, contact.compression,
+                                     contact.compressionRate);
+  out.suspension = load;
+  const float motor = Finite(drive.motorTorque);
+  const float brake = NonNegative(drive.brakeTorque);
+  const float vx = Finite(contact.forwardSpeed);
+  const float vy = Finite(contact.sidewaysSpeed);
+  const float patchMass = NonNegative(contact.patchMass);
+  const NormalizedFrictionCurve fwd(settings.forwardFriction);
+  const NormalizedFrictionCurve side(settings.sidewaysFriction);
+  const float maxForward = fwd.peak() * load;
+  const float maxSideways = side.peak() * load;
+
+  // Which holds apply this step (hysteresis on the patch speed).
+  const float speed = std::sqrt(vx * vx + vy * vy);
+  const bool canHold = load > 0.0f && patchMass > 0.0f;
+  lateralHold_ = canHold && maxSideways > 0.0f && speed < (lateralHold_ ? kHoldReleaseSpeed : kHoldEngageSpeed);
+  longitudinalHold_ = canHold && maxForward > 0.0f && brake > 0.0f && omega_ == 0.0f &&
+                      speed < (longitudinalHold_ ? kHoldReleaseSpeed : kHoldEngageSpeed);
+  const float holdSpring = kHoldStiffness * patchMass / (dt * dt);
+  const float holdDamper = kHoldDamping * patchMass / dt;
+
+  const float invDenominator = 1.0f / math::Max(math::Abs(vx), kMinSlipSpeed);
+  out.sidewaysSlip = std::atan(vy * invDenominator);
+
+  float fx = 0.0f;
+  float fy = 0.0f;
+  if (longitudinalHold_) {
+    longitudinalDrift_ += vx * dt;
+    fx = -holdSpring * longitudinalDrift_ - holdDamper * vx;
+    // The wheel stays still only while the brake can take the torque the anchor needs.
+    if (fx * radius < motor - brake || fx * radius > motor + brake) longitudinalHold_ = false;
+  }
+  if (!longitudinalHold_) longitudinalDrift_ = 0.0f;
+
+  if (longitudinalHold_) {
+    out.forwardSlip = -vx * invDenominator;
+  } else {
+    // Slip in units of each curve's extremum: qx = omega * a - b, qy fixed for the step.
+    const float a = radius * invDenominator / fwd.extremumSlip();
+    const float b = vx * invDenominator / fwd.extremumSlip();
+    const float qy = out.sidewaysSlip / side.extremumSlip();
+    const float qy2 = qy * qy;
+    const float h = dt / static_cast<float>(n);
+    float sumFx = 0.0f;
+    float sumFy = 0.0f;
+    float omega = omega_;
+    float qx = 0.0f;
+    for (int i = 0; i < n; ++i) {
+      qx = omega * a - b;
+      const float q = std::sqrt(qx * qx + qy2);
+      float stepFx = 0.0f;
+      float stepFy = 0.0f;
+      // Slope of the chord from zero slip (the curve is concave, so this is never below the local
+      // slope where the curve rises): the semi-implicit spin step built on it relaxes towards rolling
+      // without ever stepping past it, whatever the sub-step length.
+      float chord = load * 2.0f * fwd.peak();
+      if (q > 1e-6f) {
+        const float invQ = 1.0f / q;
+        const float gF = fwd.Value(q);
+        const float gS = side.Value(q);
+        chord = load * gF * invQ;
+        stepFx = chord * qx;
+        stepFy = -load * gS * qy * invQ;
+      }
+      const float dFxdOmega = chord * a;
+      const float gain = h / (inertia + h * dFxdOmega * radius);
+      const float next = ApplyBrake(omega + gain * (motor - stepFx * radius), gain * brake);
+      // The force the wheel actually felt over the sub-step, so body and wheel see the same impulse.
+      stepFx += dFxdOmega * (next - omega);
+      sumFx += stepFx;
+      sumFy += stepFy;
+      const bool settled = math::Abs(next - omega) <= 1e-5f + 1e-6f * math::Abs(omega);
+      omega = next;
+      if (settled) {
+        const float rest = static_cast<float>(n - i - 1);
+        sumFx += stepFx * rest;
+        sumFy += stepFy * rest;
+        break;
+      }
+    }
+    omega_ = omega;
+    const float invN = 1.0f / static_cast<float>(n);
+    fx = sumFx * invN;
+    fy = sumFy * invN;
+    out.forwardSlip = qx * fwd.extremumSlip();
+  }
+
+  if (lateralHold_) {
+    lateralDrift_ += vy * dt;
+    fy = -holdSpring * lateralDrift_ - holdDamper * vy;
+  } else {
+    lateralDrift_ = 0.0f;
+    const float cap = kLateralCancel * patchMass * math::Abs(vy) / dt;
+    if (patchMass > 0.0f) fy = math::Clamp(fy, -cap, cap);
+  }
+
+  // Anchors are friction too: beyond the friction ellipse they slide.
+  if (longitudinalHold_) {
+    const float ex = fx / maxForward;
+    const float ey = fy / maxSideways;
+    const float e = ex * ex + ey * ey;
+    if (e > 1.0f) {
+      const float scale = 1.0f / std::sqrt(e);
+      fx *= scale;
+      fy *= scale;
+      longitudinalDrift_ *= scale;
+      lateralDrift_ *= scale;
+    }
+  } else if (lateralHold_) {
+    const float ex = maxForward > 0.0f ? math::Min(math::Abs(fx) / maxForward, 1.0f) : 0.0f;
+    const float available = maxSideways * std::sqrt(1.0f - ex * ex);
+    if (math::Abs(fy) > available) {
+      const float scale = available / math::Abs(fy);
+      fy *= scale;
+      lateralDrift_ *= scale;
+    }
+  }
+
+  out.forward = fx;
+  out.sideways = fy;
+  Spin(dt);
+  return out;
+}
+
+}  // namespace engine
