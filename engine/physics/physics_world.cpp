@@ -57,6 +57,53 @@ RaycastHit MakeHit(ColliderState* c, const btVector3& point, const btVector3& no
   return h;
 }
 
+// Bullet's convex ray test stops within a tolerance relative to the shape's size: on a 400 m floor
+// box that is 4 cm, enough to tilt a car and make its wheels jitter. Boxes get an exact slab test.
+bool RefineBoxHit(const ColliderState& c, const btVector3& from, const btVector3& to, btScalar& fraction,
+                  btVector3& normal) {
+  if (!c.shape || c.shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  btTransform pose;
+  if (c.object) {
+    pose = c.object->getWorldTransform();
+  } else if (c.body && c.body->rb && c.body->compound && c.childIndex >= 0 &&
+             c.childIndex < c.body->compound->getNumChildShapes()) {
+    pose = c.body->rb->getWorldTransform() * c.body->compound->getChildTransform(c.childIndex);
+  } else {
+    return false;
+  }
+  const btVector3 half = static_cast<const btBoxShape&>(*c.shape).getHalfExtentsWithMargin();
+  const btTransform inv = pose.inverse();
+  const btVector3 a = inv(from), d = inv(to) - a;
+  btScalar enter = 0, exit = 1;
+  int axis = -1;
+  btScalar side = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-12f) {
+      if (a[i] < -half[i] || a[i] > half[i]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+    btScalar s = -1;
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+      side = s;
+    }
+    exit = std::min(exit, t1);
+    if (enter > exit) return false;
+  }
+  if (axis < 0) return false;  // starts inside: keep Bullet's answer
+  btVector3 local(0, 0, 0);
+  local[axis] = side;
+  fraction = enter;
+  normal = pose.getBasis() * local;
+  return true;
+}
+
 struct RayCollector : btCollisionWorld::RayResultCallback {
   QueryFilter filter;
   btVector3 from, to;
@@ -69,9 +116,9 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderState* c = filter.Accept(r.m_collisionObject, index);
     if (!c) return m_closestHitFraction;
-    const btVector3 normal = normalInWorldSpace
-                                 ? r.m_hitNormalLocal
-                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    RefineBoxHit(*c, from, to, r.m_hitFraction, normal);
     const btVector3 point = from.lerp(to, r.m_hitFraction);
     RaycastHit h = MakeHit(c, point, normal, (to - from).length() * r.m_hitFraction, index);
     m_collisionObject = r.m_collisionObject;

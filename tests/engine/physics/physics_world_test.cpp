@@ -318,6 +318,29 @@ TEST_F(PhysicsQueryTest, RaycastFindsTheNearestRespectingMaskAndTriggers) {
   EXPECT_EQ(hit->transform(), &near_->transform());
 }
 
+TEST_F(PhysicsQueryTest, RayHitsOnBoxesAreExactWhateverTheirSize) {
+  // A level floor is often one big box; wheels stand on ray hits against it.
+  struct Case {
+    float size;        // edge of the floor box (m)
+    float yaw, pitch;  // floor orientation (deg)
+  };
+  const Case cases[] = {{10, 0, 0}, {400, 0, 0}, {400, 37, 0}, {1000, 10, 5}};
+  for (const Case& c : cases) {
+    Runtime local;
+    local.AddSystem(std::make_unique<PhysicsSystem>());
+    SceneObject& floor = local.activeScene().CreateObject("Floor");
+    floor.transform().SetRotation(Quaternion::Euler(c.pitch, c.yaw, 0));
+    floor.transform().SetPosition(floor.transform().rotation() * Vector3(0, -0.5f, 0));
+    floor.AddComponent<BoxCollider>().size = {c.size, 1, c.size};
+    const Vector3 up = floor.transform().up();
+    const Vector3 origin = floor.transform().TransformPoint({c.size * 0.3f, 2.5f, -c.size * 0.2f});
+    auto hit = PhysicsSystem::WorldOf(local.activeScene())->Raycast(origin, -up, 10);
+    ASSERT_TRUE(hit) << c.size;
+    EXPECT_NEAR(hit->distance, 2.0f, 1e-4f) << "box " << c.size << " yaw " << c.yaw;
+    EXPECT_NEAR(Vector3::Dot(hit->normal, up), 1.0f, 1e-5f);
+  }
+}
+
 TEST_F(PhysicsQueryTest, RaysStartingInsideAColliderDoNotReportIt) {
   auto cube = std::make_shared<Mesh>(
       std::vector<Vector3>{
