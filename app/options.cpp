@@ -14,7 +14,13 @@ std::string Usage() {
          "  --seed S            seed of the random stream (same flags and seed, same run)\n"
          "  --data-dir DIR      where saved player data lives (default $XDG_DATA_HOME/crumple)\n"
          "  --scene N|NAME      start in this scene instead of the boot scene\n"
-         "  --frame-dt SECONDS  frame time of headless runs (default 1/60)\n"
+         "  --frame-dt SECONDS  frame time of headless and screenshot runs (default 1/60)\n"
+         "  --screenshot FILE   write a PNG of the last frame (--frames N, default 60) and exit;\n"
+         "                      works without a display\n"
+         "  --window WxH        window size in pixels (default 1280x720)\n"
+         "  --input FILE        play a scripted input timeline (JSON)\n"
+         "  --mobile            play the phone layout: touch controls, the mouse acts as a finger\n"
+         "  --audio-out FILE    also write the mixed sound to a WAV file\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }
@@ -66,6 +72,29 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
         break;
       }
       o.dataDir = std::filesystem::path(std::string(*v));
+    } else if (flag == "--screenshot" || flag == "--input" || flag == "--audio-out") {
+      auto v = value();
+      if (!v) break;
+      if (v->empty()) {
+        bad(*v);
+        break;
+      }
+      std::filesystem::path path{std::string(*v)};
+      (flag == "--screenshot" ? o.screenshot : flag == "--input" ? o.inputFile : o.audioOut) = path;
+    } else if (flag == "--mobile") {
+      o.mobile = true;
+    } else if (flag == "--window") {
+      auto v = value();
+      if (!v) break;
+      const size_t x = v->find('x');
+      auto w = x == std::string_view::npos ? std::nullopt : engine::ParseInt(v->substr(0, x));
+      auto h = x == std::string_view::npos ? std::nullopt : engine::ParseInt(v->substr(x + 1));
+      if (!w || !h || *w < 16 || *h < 16 || *w > 16384 || *h > 16384) {
+        bad(*v);
+        break;
+      }
+      o.windowWidth = *w;
+      o.windowHeight = *h;
     } else if (flag == "--scene") {
       auto v = value();
       if (!v) break;
@@ -84,6 +113,8 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       break;
     }
   }
+  if (r.error.empty() && o.headless && !o.screenshot.empty())
+    r.error = "--screenshot needs a renderer: drop --headless (with no display it renders offscreen)";
   return r;
 }
 

@@ -15,7 +15,13 @@ struct Options {
   std::uint64_t seed = 0;              // seed of the engine's random stream
   std::filesystem::path dataDir;       // saved data; empty = the platform default
   std::string scene;                   // start here (index or name) instead of the boot scene
-  float frameDt = 1.0f / 60.0f;        // fixed frame time of headless runs (s)
+  float frameDt = 1.0f / 60.0f;        // fixed frame time of headless and screenshot runs (s)
+  std::filesystem::path screenshot;    // write a PNG of the last frame (--frames, default 60) and exit
+  int windowWidth = 1280;              // window size (px)
+  int windowHeight = 720;
+  std::filesystem::path inputFile;     // a scripted input timeline instead of (or with) the devices
+  bool mobile = false;                 // play the phone layout: mobile platform, mouse as touch
+  std::filesystem::path audioOut;      // also write the mixed sound to this WAV file
   bool quiet = false;                  // log errors only
   bool help = false;
 };

@@ -35,8 +35,10 @@ bool Mesh::SetStream(std::vector<T>& stream, std::vector<T>&& values, std::uint3
   }
   const bool sameShape = stream.size() == values.size();
   stream = std::move(values);
-  if (sameShape && !stream.empty()) MarkRange(bit, 0, vertexCount());
-  else if (!sameShape) MarkLayout();
+  if (sameShape && !stream.empty())
+    MarkRange(bit, 0, vertexCount());
+  else if (!sameShape)
+    MarkLayout();
   ++version_;
   return true;
 }
@@ -46,8 +48,7 @@ bool Mesh::SetStreamRange(std::vector<T>& stream, int start, std::span<const T> 
                           const char* what) {
   const size_t end = static_cast<size_t>(start) + values.size();
   if (start < 0 || end > stream.size()) {
-    Log::Error("mesh {0}: {1} {2} from vertex {3} do not fit its {4}", name, values.size(), what, start,
-               stream.size());
+    Log::Error("mesh {0}: {1} {2} from vertex {3} do not fit its {4}", name, values.size(), what, start, stream.size());
     return false;
   }
   std::copy(values.begin(), values.end(), stream.begin() + start);
@@ -56,9 +57,15 @@ bool Mesh::SetStreamRange(std::vector<T>& stream, int start, std::span<const T> 
   return true;
 }
 
-void Mesh::SetNormals(std::vector<Vector3> normals) { SetStream(normals_, std::move(normals), kMeshNormals, "normals"); }
-void Mesh::SetUVs(std::vector<Vector2> uvs) { SetStream(uvs_, std::move(uvs), kMeshUVs, "uvs"); }
-void Mesh::SetColors(std::vector<Color> colors) { SetStream(colors_, std::move(colors), kMeshColors, "colours"); }
+void Mesh::SetNormals(std::vector<Vector3> normals) {
+  SetStream(normals_, std::move(normals), kMeshNormals, "normals");
+}
+void Mesh::SetUVs(std::vector<Vector2> uvs) {
+  SetStream(uvs_, std::move(uvs), kMeshUVs, "uvs");
+}
+void Mesh::SetColors(std::vector<Color> colors) {
+  SetStream(colors_, std::move(colors), kMeshColors, "colours");
+}
 
 void Mesh::SetPositions(int start, std::span<const Vector3> positions) {
   SetStreamRange(positions_, start, positions, kMeshPositions, "positions");
@@ -74,12 +81,18 @@ void Mesh::RecalculateNormals() {
   std::vector<Vector3> n(positions_.size());
   const int count = vertexCount();
   for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
-    const int a = triangles_[t], b = triangles_[t + 1], c = triangles_[t + 2];
-    if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
-    // Clockwise front faces in a left-handed world: (b - a) x (c - a) points out of the front, and its
-    // length (twice the area) weights the average.
-    const Vector3 face = Vector3::Cross(positions_[b] - positions_[a], positions_[c] - positions_[a]);
-    n[a] += face, n[b] += face, n[c] += face;
+    const int idx[3] = {triangles_[t], triangles_[t + 1], triangles_[t + 2]};
+    if (idx[0] < 0 || idx[1] < 0 || idx[2] < 0 || idx[0] >= count || idx[1] >= count || idx[2] >= count) continue;
+    const Vector3 &a = positions_[idx[0]], &b = positions_[idx[1]], &c = positions_[idx[2]];
+    // Clockwise front faces in a left-handed world: (b - a) x (c - a) points out of the front.
+    const Vector3 face = Vector3::Cross(b - a, c - a).normalized();
+    // Weighted by the triangle's angle at each corner, so how a face happens to be split into
+    // triangles does not tilt the result.
+    const Vector3* p[3] = {&a, &b, &c};
+    for (int k = 0; k < 3; ++k) {
+      const Vector3 e1 = *p[(k + 1) % 3] - *p[k], e2 = *p[(k + 2) % 3] - *p[k];
+      n[idx[k]] += face * (Vector3::Angle(e1, e2) * math::kDeg2Rad);
+    }
   }
   for (Vector3& v : n) v = v.normalized();
   SetStream(normals_, std::move(n), kMeshNormals, "normals");

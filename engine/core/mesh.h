@@ -125,7 +125,7 @@ class Mesh {
   void SetNormals(int start, std::span<const Vector3> normals);
   void SetColors(int start, std::span<const Color> colors);
 
-  // Smooth vertex normals: each vertex gets the area-weighted average of the faces that use it, so a
+  // Smooth vertex normals: each vertex gets the angle-weighted average of the faces that use it, so a
   // cube built with separate vertices per face has flat faces and a shared-vertex sphere is smooth.
   void RecalculateNormals();
 

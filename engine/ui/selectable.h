@@ -1,0 +1,74 @@
+#pragma once
+// Base of the interactive widgets (button, slider, toggle): the interactable switch, the colour
+// transitions of its target graphic, and pointer enter / exit / down / up, also as events for game
+// code (press-and-hold pedals listen to down and up).
+//
+// Every "in" notification (enter, down) is delivered only while the widget is interactable, and each
+// one delivered is matched by exactly one "out" (exit, up): on the real event, or when the widget is
+// disabled or its object deactivated (then up first, then exit). A hidden control scheme therefore
+// releases everything it held. Several pointers (fingers) are tracked apart.
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/run/event.h"
+#include "engine/scene/component.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/pointer_handlers.h"
+
+namespace engine {
+
+struct ColorBlock {
+  Color normalColor = Color::White();
+  Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  float colorMultiplier = 1;
+  float fadeDuration = 0.1f;  // s of real time
+};
+
+enum class SelectionState { kNormal, kHighlighted, kPressed, kDisabled };
+
+class Selectable : public Component,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler {
+ public:
+  bool interactable = true;
+  bool colorTransition = true;
+  ColorBlock colors;
+  Ref<Graphic> targetGraphic;  // none: the Graphic on this object
+
+  Event<const PointerEventData&> onPointerEnter;
+  Event<const PointerEventData&> onPointerExit;
+  Event<const PointerEventData&> onPointerDown;
+  Event<const PointerEventData&> onPointerUp;
+
+  // Interactable and live.
+  bool IsInteractable() const;
+  bool isPointerInside() const { return !inside_.empty(); }
+  bool isPointerDown() const { return !down_.empty(); }
+  SelectionState state() const;
+
+  void OnPointerEnter(const PointerEventData& e) override;
+  void OnPointerExit(const PointerEventData& e) override;
+  void OnPointerDown(const PointerEventData& e) override;
+  void OnPointerUp(const PointerEventData& e) override;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  // Follows `interactable` flips made by game code.
+  void OnFrame() override;
+
+ protected:
+  Graphic* transitionGraphic() const;
+  void ApplyTransition(bool instant);
+
+ private:
+  std::vector<int> inside_;  // pointer ids over the widget
+  std::vector<int> down_;    // pointer ids pressing it
+  SelectionState shown_ = SelectionState::kNormal;
+  bool shownValid_ = false;
+};
+
+}  // namespace engine
