@@ -1,0 +1,37 @@
+#pragma once
+// Base of scene-wide single components (the game controller, the ground registry, ...). The first
+// one created registers itself as Instance(); a later one of the same type removes itself at once.
+// Instance() reads none as soon as the registered component is destroyed.
+#include "engine/run/runtime.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+#include "engine/scene/scene.h"
+
+namespace game {
+
+template <typename T>
+class Singleton : public engine::Component {
+ public:
+  bool dontDestroyOnLoad = false;  // the registered instance's object survives scene loads
+
+  static T* Instance() { return instance_.get(); }
+
+  void OnCreate() override {
+    if (Instance()) {
+      scene().Destroy(*this);  // the newcomer goes; the registered one stays
+      return;
+    }
+    instance_ = static_cast<T*>(this);
+    if (dontDestroyOnLoad) runtime().KeepAcrossLoads(object());
+    AwakeSingleton();
+  }
+
+ protected:
+  // The subclass's own creation work; runs only for the registered instance.
+  virtual void AwakeSingleton() {}
+
+ private:
+  static inline engine::Ref<T> instance_;
+};
+
+}  // namespace game

@@ -1,0 +1,238 @@
+#include "game/vehicle/wheel.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
+#include "game/vehicle/ground_entity.h"
+#include "vehicle_rig.h"
+
+namespace game {
+namespace {
+
+using engine::Vector3;
+using Rig = test::VehicleRig<VehicleController>;
+
+TEST(Wheel, SidewaysGripFallsWithForwardSlip) {
+  struct Case {
+    float slip, expected;
+  };
+  const Case cases[] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.5f, 0.65f}, {2.0f, 0.3f}, {3.0f, 0.3f}};
+  for (const Case& c : cases) EXPECT_NEAR(Wheel::SidewaysStiffnessFactor(c.slip), c.expected, 1e-6f) << c.slip;
+}
+
+TEST(Wheel, BrakeBuildsUpAndReleasesAtOnce) {
+  struct Case {
+    float present, commanded, dt, expected;
+  };
+  const Case cases[] = {{0, 1000, 0.02f, 40},   {40, 1000, 0.02f, 78.4f}, {500, 0, 0.02f, 0},
+                        {500, 200, 0.02f, 200}, {0, 1000, 1.0f, 1000},    {1000, 1000, 0.02f, 1000}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(Wheel::EaseBrakeTorque(c.present, c.commanded, c.dt), c.expected, 1e-3f)
+        << c.present << "->" << c.commanded;
+}
+
+TEST(Wheel, SuspensionPositionAndTilt) {
+  EXPECT_FLOAT_EQ(Wheel::SuspensionPosition(-0.3f, 0.0f, 0.3f), 0.0f);
+  EXPECT_FLOAT_EQ(Wheel::SuspensionPosition(-0.15f, 0.0f, 0.3f), 0.5f);
+  EXPECT_FLOAT_EQ(Wheel::SuspensionPosition(0.1f, 0.0f, 0.3f), 1.0f);
+  EXPECT_FLOAT_EQ(Wheel::SuspensionPosition(-0.1f, 0.0f, 0.0f), 0.0f) << "no travel";
+  // Independent: (pos - 0.5) x range, mirrored on the left.
+  EXPECT_FLOAT_EQ(Wheel::SuspensionTilt(false, true, 0.75f, 0.0f, 0.8f, -0.8f, 8.0f), 2.0f);
+  EXPECT_FLOAT_EQ(Wheel::SuspensionTilt(false, true, 0.75f, 0.0f, -0.8f, 0.8f, 8.0f), -2.0f);
+  // Solid axle: the difference to the other wheel, seen from the right-hand one.
+  EXPECT_FLOAT_EQ(Wheel::SuspensionTilt(true, true, 0.7f, 0.3f, 0.8f, -0.8f, 8.0f), 1.6f);
+  EXPECT_FLOAT_EQ(Wheel::SuspensionTilt(true, true, 0.3f, 0.7f, -0.8f, 0.8f, 8.0f), 1.6f);
+  EXPECT_FLOAT_EQ(Wheel::SuspensionTilt(true, false, 0.75f, 0.0f, -0.8f, 0.0f, 8.0f), -2.0f) << "no axle partner";
+}
+
+TEST(Wheel, CommandsReachTheColliderOnlyWhereTheyApply) {
+  Rig rig({}, [](Rig& r) {
+    r.wheels[Rig::kFrontLeft]->SteerPercent = -0.5f;
+    r.wheels[Rig::kRearLeft]->SteerPercent = 0.0f;
+  });
+  Wheel& front = *rig.wheels[Rig::kFrontLeft];
+  Wheel& rear = *rig.wheels[Rig::kRearLeft];
+  front.SetSteerAngle(20.0f);
+  rear.SetSteerAngle(20.0f);
+  EXPECT_FLOAT_EQ(rig.colliders[Rig::kFrontLeft]->steerAngle, -10.0f);
+  EXPECT_FLOAT_EQ(rig.colliders[Rig::kRearLeft]->steerAngle, 0.0f);
+  EXPECT_TRUE(front.IsSteeringWheel());
+  EXPECT_FALSE(rear.IsSteeringWheel());
+
+  front.SetMotorTorque(300.0f);
+  EXPECT_EQ(rig.colliders[Rig::kFrontLeft]->motorTorque, 0.0f) << "not a drive wheel";
+  front.SetMotorTorque(300.0f, true);
+  EXPECT_EQ(rig.colliders[Rig::kFrontLeft]->motorTorque, 300.0f);
+  rear.SetMotorTorque(120.0f);
+  EXPECT_EQ(rig.colliders[Rig::kRearLeft]->motorTorque, 120.0f);
+
+  rear.SetBrakeTorque(0.5f);
+  EXPECT_EQ(rear.CurrentBrakeTorque(), 750.0f);
+  rear.SetHandBrake(false);
+  EXPECT_EQ(rear.CurrentBrakeTorque(), 0.0f) << "the later call of a step wins";
+  rear.SetHandBrake(true);
+  EXPECT_EQ(rear.CurrentBrakeTorque(), 1500.0f);
+  front.SetHandBrake(true);
+  EXPECT_EQ(front.CurrentBrakeTorque(), 0.0f) << "no handbrake on the front";
+}
+
+TEST(Wheel, BrakeEasesOnInTheColliderAndLetsGoInOneStep) {
+  Rig rig({}, [](Rig& r) { r.wheels[Rig::kRearLeft]->MaxBrakeTorque = 1000.0f; });
+  rig.Run(0.5f);
+  Wheel& w = *rig.wheels[Rig::kRearLeft];
+  w.SetBrakeTorque(1.0f);
+  rig.Frames(1);
+  EXPECT_NEAR(rig.colliders[Rig::kRearLeft]->brakeTorque, 40.0f, 1e-3f);
+  w.SetBrakeTorque(0.0f);
+  rig.Frames(1);
+  EXPECT_EQ(rig.colliders[Rig::kRearLeft]->brakeTorque, 0.0f);
+}
+
+TEST(Wheel, OnTheGroundItReadsTheSurfaceUnderIt) {
+  Rig rig({}, [](Rig& r) {
+    GroundConfig sand;
+    sand.GroundType = GroundType::Sand;
+    sand.WheelStiffness = 0.4f;
+    r.ground->Configs.push_back(sand);
+    r.floor->AddComponent<ObjectGroundEntity>().GroundType = GroundType::Sand;
+  });
+  rig.Run(1.0f);
+  for (Wheel* w : rig.wheels) {
+    SCOPED_TRACE(w->name());
+    EXPECT_TRUE(w->IsGrounded());
+    EXPECT_EQ(w->CurrentGroundConfig().GroundType, GroundType::Sand);
+    EXPECT_FLOAT_EQ(w->GroundStiffness(), 0.4f);
+    EXPECT_FLOAT_EQ(w->WheelCollider()->forwardFriction.stiffness, 0.4f);
+    EXPECT_NEAR(w->WheelCollider()->sidewaysFriction.stiffness, 0.4f, 1e-5f) << "no slip: full sideways grip";
+    EXPECT_GT(w->SuspensionPos(), 0.2f);
+    EXPECT_LT(w->SuspensionPos(), 0.9f);
+    EXPECT_LT(w->CurrentMaxSlip(), 0.05f);
+    EXPECT_NEAR(w->HitPoint().y, 0.0f, 0.02f);  // the floor's top, within the contact margin
+  }
+}
+
+TEST(Wheel, LiftedOffTheGroundEverythingSettlesToDefaults) {
+  Rig rig;
+  rig.Run(1.0f);
+  Wheel& w = *rig.wheels[Rig::kFrontRight];
+  rig.body->SetPosition(rig.body->position() + Vector3(0, 20, 0));
+  rig.Frames(1);  // the wheels find no ground in the step after the lift
+  rig.Frames(1);
+  EXPECT_FALSE(w.IsGrounded());
+  EXPECT_EQ(w.CurrentForwardSlip(), 0.0f);
+  EXPECT_EQ(w.SlipNormalized(), 0.0f);
+  EXPECT_EQ(w.SuspensionPos(), 0.0f);
+  EXPECT_EQ(w.SuspensionPosDiff(), 0.0f);
+  EXPECT_EQ(&w.CurrentGroundConfig(), &GroundDetection::GetDefaultGroundConfig(rig.runtime.activeScene()));
+  EXPECT_EQ(w.WheelTemperature(), 0.0f);
+}
+
+TEST(Wheel, VisibleWheelFollowsTheColliderWhenTheCarIsSeen) {
+  Rig rig({}, [](Rig& r) {
+    engine::SceneObject& cam = r.runtime.activeScene().CreateObject("Camera");
+    cam.transform().SetPosition({0, 2, -12});
+    cam.AddComponent<engine::Camera>();
+    engine::SceneObject& hub = r.runtime.activeScene().CreateObject("Hub", &r.wheels[0]->transform());
+    r.wheels[0]->WheelHub = &hub.transform();
+  });
+  rig.runtime.AddSystem(std::make_unique<engine::RenderSystem>());
+  Wheel& w = *rig.wheels[0];
+  engine::Transform& view = *w.WheelView;
+  const Vector3 start = view.localPosition();
+  rig.Run(0.4f);
+  EXPECT_EQ(view.localPosition(), start) << "nothing moves while the car is not known to be on screen";
+  rig.Run(1.0f);
+  EXPECT_NEAR(view.localPosition().y, w.LocalPosition().y, 1e-3f) << "pulled onto the collider's wheel";
+  EXPECT_LT(view.localPosition().y, -0.05f);
+  EXPECT_EQ(w.WheelHub->localPosition(), view.localPosition());
+
+  // Rolling: the view spins about its axle by rpm x 6 degrees per second.
+  rig.colliders[0]->brakeTorque = 0.0f;
+  rig.body->SetVelocity(rig.car->transform().forward() * 5.0f);
+  rig.Frames(3);
+  const engine::Quaternion before = view.localRotation();
+  const float rpm = w.RPM();
+  rig.Frames(1);
+  const float turned = engine::Quaternion::Angle(before, view.localRotation());
+  EXPECT_GT(rpm, 100.0f);
+  EXPECT_NEAR(turned, engine::math::Abs(rpm) * 6.0f * Rig::kDt, 0.15f * engine::math::Abs(rpm) * 6.0f * Rig::kDt);
+}
+
+TEST(Wheel, DeathThrowsTheWheelOffAndRestoreRefitsIt) {
+  Rig rig({}, [](Rig& r) {
+    // The visible wheel carries a disabled mesh collider for its loose life.
+    engine::SceneObject& view = r.wheels[Rig::kFrontLeft]->WheelView->object();
+    auto& mc = view.AddComponent<engine::MeshCollider>();
+    mc.SetMesh(test::BoxMesh({0.3f, 0.7f, 0.7f}));
+    mc.SetEnabled(false);
+    r.colliders[Rig::kFrontLeft]->mass = 25.0f;
+  });
+  rig.Run(0.5f);
+  Wheel& w = *rig.wheels[Rig::kFrontLeft];
+  engine::Transform& view = *w.WheelView;
+  engine::Transform& rim = *view.GetChild(0);
+  const engine::Quaternion rimRotation = rim.localRotation();
+  int deaths = 0;
+  w.OnDeathAction.Subscribe([&] { ++deaths; });
+
+  w.SetDamage(40.0f);
+  EXPECT_TRUE(engine::SameRotation(rim.localRotation(),
+                                   rimRotation * engine::Quaternion::AngleAxis(5.0f * 40.0f / 100.0f, Vector3::Up())))
+      << "a hit wobbles the rim";
+  w.SetDamage(80.0f);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_FALSE(w.enabled());
+  EXPECT_FALSE(rig.colliders[Rig::kFrontLeft]->enabled());
+  EXPECT_FALSE(w.IsGrounded());
+  EXPECT_EQ(view.parent(), nullptr) << "off the car";
+  engine::RigidBody* loose = view.object().GetComponent<engine::RigidBody>();
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->mass, 25.0f);
+  EXPECT_TRUE(view.object().GetComponent<engine::MeshCollider>()->enabled());
+  rig.Run(0.5f);
+
+  w.RestoreObject();
+  rig.Frames(1);
+  EXPECT_TRUE(w.enabled());
+  EXPECT_TRUE(rig.colliders[Rig::kFrontLeft]->enabled());
+  EXPECT_EQ(view.parent(), &w.transform());
+  EXPECT_EQ(view.object().GetComponent<engine::RigidBody>(), nullptr);
+  EXPECT_FALSE(view.object().GetComponent<engine::MeshCollider>()->enabled());
+  EXPECT_TRUE(engine::SameRotation(rim.localRotation(), rimRotation));
+  EXPECT_EQ(w.Health, 100.0f);
+  rig.Run(0.5f);
+  EXPECT_TRUE(w.IsGrounded());
+}
+
+TEST(Wheel, AWheelOutsideAVehicleRemovesItself) {
+  engine::Runtime rt;
+  engine::LogCapture cap;
+  engine::SceneObject& o = rt.activeScene().CreateObject("Stray");
+  o.AddComponent<engine::WheelCollider>();
+  Wheel& w = o.AddComponent<Wheel>();
+  EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "[Wheel] Parents without CarController"));
+  EXPECT_FALSE(w.IsAlive());
+}
+
+TEST(Wheel, ResetClearsTheSlipsAndTheSurface) {
+  Rig rig({}, [](Rig& r) {
+    GroundConfig sand;
+    sand.GroundType = GroundType::Sand;
+    sand.WheelStiffness = 0.4f;
+    r.ground->Configs.push_back(sand);
+    r.floor->AddComponent<ObjectGroundEntity>().GroundType = GroundType::Sand;
+  });
+  rig.Run(0.5f);
+  rig.vehicle->ResetVehicle();
+  for (Wheel* w : rig.wheels) {
+    EXPECT_EQ(w->CurrentForwardSlip(), 0.0f);
+    EXPECT_EQ(w->CurrentGroundConfig().GroundType, GroundType::Asphalt);
+    EXPECT_FLOAT_EQ(w->GroundStiffness(), 1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace game
