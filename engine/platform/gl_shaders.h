@@ -126,7 +126,7 @@ void main() {
   color = diffuse * toLinear(ambient);
   // Sky reflection, strongest at grazing angles: what makes paint and glass read as shiny.
   color += skyAt(reflect(-v, n)) * fresnel * smoothness * 0.6;
-  float specAlpha = 0.0;
+  float specularAlpha = 0.0;
 
   vec3 l = -uSunDir;
   float ndotl = max(dot(n, l), 0.0);
@@ -138,10 +138,10 @@ void main() {
       shadow = mix(shadow, 1.0, fade);
     }
     vec3 h = normalize(l + v);
-    vec3 spec = fresnel * pow(max(dot(n, h), 0.0), shininess) * norm * smoothness;
+    vec3 specular = fresnel * pow(max(dot(n, h), 0.0), shininess) * norm * smoothness;
     vec3 sun = toLinear(uSunColor);
-    color += (diffuse + spec) * sun * ndotl * shadow;
-    specAlpha += dot(spec, vec3(0.333)) * ndotl * shadow;
+    color += (diffuse + specular) * sun * ndotl * shadow;
+    specularAlpha += dot(specular, vec3(0.333)) * ndotl * shadow;
   }
   for (int i = 0; i < 8; ++i) {
     if (i >= uLightCount) break;
@@ -155,10 +155,10 @@ void main() {
       fall *= smoothstep(uLightSpot[i].w, uLightColor[i].w, dot(-ld, uLightSpot[i].xyz));
     float nl = max(dot(n, ld), 0.0);
     vec3 h = normalize(ld + v);
-    vec3 spec = fresnel * pow(max(dot(n, h), 0.0), shininess) * norm * smoothness;
-    color += (diffuse + spec) * toLinear(uLightColor[i].rgb) * nl * fall;
+    vec3 specular = fresnel * pow(max(dot(n, h), 0.0), shininess) * norm * smoothness;
+    color += (diffuse + specular) * toLinear(uLightColor[i].rgb) * nl * fall;
   }
-  if (uBlend == 1) alpha = clamp(alpha + specAlpha, 0.0, 1.0);
+  if (uBlend == 1) alpha = clamp(alpha + specularAlpha, 0.0, 1.0);
 #else
   color = albedo;
 #endif

@@ -22,23 +22,16 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 SceneObject* Scene::Instantiate(const Template& tmpl, Transform* parent) {
-  if (!tmpl.valid()) {
-    Log::Error("[{0}] Instantiate without a template", name_);
-    return nullptr;
-  }
-  Ref<SceneObject> root;
-  {
-    CreationBatch batch(*this);
-    SceneObject& o = CreateObject(tmpl.name() + "(Clone)", parent);
-    root = &o;
-    batchTouched_.push_back(root);
-    if (tmpl.def()->build) tmpl.def()->build(o);
-  }
-  return root.get();  // none if a creation hook destroyed it
+  return Build(tmpl, parent, nullptr, nullptr);
 }
 
 SceneObject* Scene::Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation,
                                 Transform* parent) {
+  return Build(tmpl, parent, &position, &rotation);
+}
+
+SceneObject* Scene::Build(const Template& tmpl, Transform* parent, const Vector3* position,
+                          const Quaternion* rotation) {
   if (!tmpl.valid()) {
     Log::Error("[{0}] Instantiate without a template", name_);
     return nullptr;
@@ -51,12 +44,10 @@ SceneObject* Scene::Instantiate(const Template& tmpl, const Vector3& position, c
     batchTouched_.push_back(root);
     if (tmpl.def()->build) tmpl.def()->build(o);
     // Placed before the batch ends, so creation hooks see the final pose.
-    if (root) {
-      o.transform().SetLocalPosition(position);
-      o.transform().SetLocalRotation(rotation);
-    }
+    if (root && position) o.transform().SetLocalPosition(*position);
+    if (root && rotation) o.transform().SetLocalRotation(*rotation);
   }
-  return root.get();
+  return root.get();  // none if a creation hook destroyed it
 }
 
 void Scene::OnComponentAttached(Component& c) {

@@ -85,6 +85,7 @@ class Scene {
 
   template <typename F>
   void VisitAll(bool includeInactive, F&& f) const;
+  SceneObject* Build(const Template& tmpl, Transform* parent, const Vector3* position, const Quaternion* rotation);
   void EndBatch();
   void OnComponentAttached(Component& c);
   void OnHierarchyChanged() { orderDirty_ = true; }
