@@ -179,30 +179,32 @@ void Scene::RunPendingStarts() {
   }
 }
 
+namespace {
+// Calls one per-frame hook on a list built at the start of the phase. Components added meanwhile
+// wait for the next phase; destroyed ones stay in memory to the end of the frame and fail IsLive.
+void Dispatch(const std::vector<Component*>& order, void (Component::*hook)()) {
+  for (size_t i = 0; i < order.size(); ++i) {
+    Component* c = order[i];
+    if (c->started() && c->IsLive()) (c->*hook)();
+  }
+}
+}  // namespace
+
 void Scene::RunStep() {
   RunPendingStarts();
   if (orderDirty_) RebuildOrder();
-  for (size_t i = 0; i < stepOrder_.size(); ++i) {
-    Component* c = stepOrder_[i];
-    if (c->started_ && c->IsLive()) c->OnStep();
-  }
+  Dispatch(stepOrder_, &Component::OnStep);
 }
 
 void Scene::RunFrame() {
   RunPendingStarts();
   if (orderDirty_) RebuildOrder();
-  for (size_t i = 0; i < frameOrder_.size(); ++i) {
-    Component* c = frameOrder_[i];
-    if (c->started_ && c->IsLive()) c->OnFrame();
-  }
+  Dispatch(frameOrder_, &Component::OnFrame);
 }
 
 void Scene::RunLateFrame() {
   if (orderDirty_) RebuildOrder();
-  for (size_t i = 0; i < lateOrder_.size(); ++i) {
-    Component* c = lateOrder_[i];
-    if (c->started_ && c->IsLive()) c->OnLateFrame();
-  }
+  Dispatch(lateOrder_, &Component::OnLateFrame);
 }
 
 void Scene::RunFocus(bool focused) {
