@@ -14,13 +14,11 @@ class AudioListener final : public Component {
  public:
   void OnEnable() override;
   void OnDisable() override;
-  ~AudioListener() override;
 
   ListenerPose pose() const;
   static AudioListener* Active(Runtime& runtime);
 
  private:
-  std::uint64_t enabledOrder_ = 0;
 };
 
 }  // namespace engine

@@ -8,23 +8,11 @@
 
 namespace engine {
 
-namespace {
-std::vector<AudioSource*>& Registry() {
-  static std::vector<AudioSource*> sources;
-  return sources;
-}
-}  // namespace
-
 AudioSystem* AudioSource::audio() const {
   return runtime().GetSystem<AudioSystem>();
 }
 
-std::vector<AudioSource*> AudioSource::Enabled(Runtime& runtime) {
-  std::vector<AudioSource*> out;
-  for (AudioSource* s : Registry())
-    if (&s->runtime() == &runtime) out.push_back(s);
-  return out;
-}
+const std::vector<AudioSource*>& AudioSource::Enabled(Runtime& runtime) { return runtime.Enabled<AudioSource>(); }
 
 void AudioSource::Play() {
   if (!IsLive()) {
@@ -120,17 +108,13 @@ AudioSource* AudioSource::PlayClipAtPoint(Runtime& runtime, const AudioClip& cli
 }
 
 void AudioSource::OnEnable() {
-  if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
+  runtime().Enabled<AudioSource>().push_back(this);
   if (playOnAwake && clip) Play();
 }
 
 void AudioSource::OnDisable() {
   StopVoices();
-  std::erase(Registry(), this);
-}
-
-AudioSource::~AudioSource() {
-  std::erase(Registry(), this);
+  std::erase(runtime().Enabled<AudioSource>(), this);
 }
 
 }  // namespace engine

@@ -54,10 +54,9 @@ class AudioSource final : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
-  ~AudioSource() override;
 
   // Sources registered with a runtime (enabled ones), for the AudioSystem.
-  static std::vector<AudioSource*> Enabled(Runtime& runtime);
+  static const std::vector<AudioSource*>& Enabled(Runtime& runtime);
 
  private:
   friend class AudioSystem;

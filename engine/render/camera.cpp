@@ -8,32 +8,16 @@
 
 namespace engine {
 
-namespace {
-std::vector<Camera*>& Live() {
-  static std::vector<Camera*> cameras;
-  return cameras;
-}
-}  // namespace
+void Camera::OnEnable() { runtime().Enabled<Camera>().push_back(this); }
+void Camera::OnDisable() { std::erase(runtime().Enabled<Camera>(), this); }
 
-Camera::~Camera() {
-  std::erase(Live(), this);
-}
-void Camera::OnEnable() {
-  Live().push_back(this);
-}
-void Camera::OnDisable() {
-  std::erase(Live(), this);
-}
-
-Camera* Camera::main() {
-  for (Camera* c : Live())
+Camera* Camera::main(Runtime& runtime) {
+  for (Camera* c : runtime.Enabled<Camera>())
     if (c->IsLive() && c->object().CompareTag("MainCamera")) return c;
   return nullptr;
 }
 
-const std::vector<Camera*>& Camera::allCameras() {
-  return Live();
-}
+const std::vector<Camera*>& Camera::allCameras(Runtime& runtime) { return runtime.Enabled<Camera>(); }
 
 Rect Camera::PixelRect(Vector2Int size) const {
   const float x0 = math::Clamp01(rect.xMin()), x1 = math::Clamp01(rect.xMax());

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Runtime;
+
 enum class CameraClearFlags {
   Skybox,      // the sky gradient of the render settings
   SolidColor,  // backgroundColor
@@ -35,9 +37,9 @@ class Camera : public Component {
 
   // The first enabled camera (live, in the order they were enabled) whose object is tagged
   // "MainCamera"; nullptr when there is none.
-  static Camera* main();
-  // Live cameras of every runtime, in the order they were enabled.
-  static const std::vector<Camera*>& allCameras();
+  static Camera* main(Runtime& runtime);
+  // Live cameras of the runtime, in the order they were enabled.
+  static const std::vector<Camera*>& allCameras(Runtime& runtime);
 
   // rect clipped to the screen, in pixels of a screen of that size.
   Rect PixelRect(Vector2Int screenSize) const;
@@ -58,7 +60,6 @@ class Camera : public Component {
   // Ray from the near plane through a screen pixel (touch picking): unit direction.
   void ScreenPointToRay(const Vector2& screen, Vector3& origin, Vector3& direction) const;
 
-  ~Camera() override;
   void OnEnable() override;
   void OnDisable() override;
 };

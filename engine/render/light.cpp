@@ -2,26 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/run/runtime.h"
+
 namespace engine {
 
-namespace {
-std::vector<Light*>& Live() {
-  static std::vector<Light*> lights;
-  return lights;
-}
-}  // namespace
-
-const std::vector<Light*>& Light::allLights() {
-  return Live();
-}
-Light::~Light() {
-  std::erase(Live(), this);
-}
-void Light::OnEnable() {
-  Live().push_back(this);
-}
-void Light::OnDisable() {
-  std::erase(Live(), this);
-}
+const std::vector<Light*>& Light::allLights(Runtime& runtime) { return runtime.Enabled<Light>(); }
+void Light::OnEnable() { runtime().Enabled<Light>().push_back(this); }
+void Light::OnDisable() { std::erase(runtime().Enabled<Light>(), this); }
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Runtime;
+
 enum class LightType { Directional, Point, Spot };
 enum class LightShadows { None, Hard, Soft };
 
@@ -26,10 +28,9 @@ class Light : public Component {
   float shadowBias = 0.05f;                   // depth offset along the light (m)
   float shadowNormalBias = 0.4f;              // offset along the surface normal (shadow texels)
 
-  // Live lights of every runtime, in the order they were enabled.
-  static const std::vector<Light*>& allLights();
+  // Live lights of the runtime, in the order they were enabled.
+  static const std::vector<Light*>& allLights(Runtime& runtime);
 
-  ~Light() override;
   void OnEnable() override;
   void OnDisable() override;
 };

@@ -123,8 +123,8 @@ const FrameDescription& RenderSystem::BuildFrame(Runtime& runtime) {
   dynamicUsed_ = 0;
 
   entries_.clear();
-  for (Renderer* r : Renderer::allRenderers()) {
-    if (&r->runtime() != &runtime || !r->IsLive()) continue;
+  for (Renderer* r : Renderer::allRenderers(runtime)) {
+    if (!r->IsLive()) continue;
     r->SetVisible(false);
     Bounds b;
     if (r->GetWorldBounds(b)) entries_.push_back({r, b, 1u << r->object().layer()});
@@ -132,16 +132,16 @@ const FrameDescription& RenderSystem::BuildFrame(Runtime& runtime) {
   frame_.stats.renderers = static_cast<int>(entries_.size());
 
   sun_ = nullptr;
-  for (Light* l : Light::allLights()) {
-    if (&l->runtime() != &runtime || !l->IsLive() || l->type != LightType::Directional) continue;
+  for (Light* l : Light::allLights(runtime)) {
+    if (!l->IsLive() || l->type != LightType::Directional) continue;
     if (!sun_ || Brightness(*l) > Brightness(*sun_)) sun_ = l;
   }
   frame_.hasSun = sun_ != nullptr;
   if (sun_) frame_.sun = ToLightData(*sun_);
 
   std::vector<Camera*> cameras;
-  for (Camera* c : Camera::allCameras())
-    if (&c->runtime() == &runtime && c->IsLive()) cameras.push_back(c);
+  for (Camera* c : Camera::allCameras(runtime))
+    if (c->IsLive()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   frame_.cameras.resize(cameras.size());
@@ -224,8 +224,8 @@ void RenderSystem::PickLights(CameraPass& pass, const Frustum& frustum, Runtime&
   const int budget = math::Clamp(frame_.quality.pixelLightCount, 0, kMaxPixelLights);
   if (budget == 0) return;
   std::vector<std::pair<float, const Light*>> candidates;
-  for (const Light* l : Light::allLights()) {
-    if (&l->runtime() != &runtime || !l->IsLive() || l->type == LightType::Directional) continue;
+  for (const Light* l : Light::allLights(runtime)) {
+    if (!l->IsLive() || l->type == LightType::Directional) continue;
     if (l->intensity <= 0) continue;
     const Vector3 p = l->transform().position();
     if (!frustum.Intersects(p, l->range)) continue;

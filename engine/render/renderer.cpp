@@ -1,35 +1,23 @@
 #include "engine/render/renderer.h"
 
+#include "engine/run/runtime.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
 
-namespace {
-std::vector<Renderer*>& Live() {
-  static std::vector<Renderer*> renderers;
-  return renderers;
-}
-
-}  // namespace
-
-const std::vector<Renderer*>& Renderer::allRenderers() {
-  return Live();
-}
-
-Renderer::~Renderer() {
-  OnDisable();
-}
+const std::vector<Renderer*>& Renderer::allRenderers(Runtime& runtime) { return runtime.Enabled<Renderer>(); }
 
 void Renderer::OnEnable() {
   if (slot_ >= 0) return;
-  slot_ = static_cast<int>(Live().size());
-  Live().push_back(this);
+  auto& live = runtime().Enabled<Renderer>();
+  slot_ = static_cast<int>(live.size());
+  live.push_back(this);
 }
 
 void Renderer::OnDisable() {
   visible_ = false;
   if (slot_ < 0) return;
-  auto& live = Live();
+  auto& live = runtime().Enabled<Renderer>();
   Renderer* last = live.back();
   live[static_cast<size_t>(slot_)] = last;
   last->slot_ = slot_;

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class Runtime;
+
 class Renderer;
 
 enum class ShadowCasting { Off, On, ShadowsOnly };
@@ -39,7 +41,6 @@ class Renderer : public Component {
   bool receiveShadows = true;
   int sortingOrder = 0;  // among transparent draws of one queue: higher draws later, on top
 
-  ~Renderer() override;
 
   // Seen by at least one camera in the last rendered frame.
   bool isVisible() const { return visible_; }
@@ -57,8 +58,8 @@ class Renderer : public Component {
   const Material& materialOrDefault() const;
   static const std::shared_ptr<Material>& DefaultMaterial();
 
-  // Live renderers of every runtime (unordered).
-  static const std::vector<Renderer*>& allRenderers();
+  // Live renderers of the runtime (unordered: removal swaps the last one in).
+  static const std::vector<Renderer*>& allRenderers(Runtime& runtime);
 
   void OnEnable() override;
   void OnDisable() override;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -73,6 +75,18 @@ class Runtime {
   void Destroy(SceneObject& object, float delay = 0);
   void Destroy(Component& component);
 
+  // Components of one kind that are enabled in this runtime, in the order they were enabled. Systems
+  // walk these instead of searching the scenes every frame. A kind that wants one adds itself in
+  // OnEnable and removes itself in OnDisable (which always runs before a live component is freed):
+  //   void Camera::OnEnable() { runtime().Enabled<Camera>().push_back(this); }
+  //   void Camera::OnDisable() { std::erase(runtime().Enabled<Camera>(), this); }
+  template <typename T>
+  std::vector<T*>& Enabled() {
+    auto& slot = enabled_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<EnabledList<T>>();
+    return static_cast<EnabledList<T>&>(*slot).items;
+  }
+
   // Queries over the active scene, then the objects that survive loads.
   template <typename T>
   T* FindFirst(bool includeInactive = false) const {
@@ -106,8 +120,17 @@ class Runtime {
     f(*active_);
   }
 
+  struct EnabledListBase {
+    virtual ~EnabledListBase() = default;
+  };
+  template <typename T>
+  struct EnabledList : EnabledListBase {
+    std::vector<T*> items;
+  };
+
   Time time_;
   Random random_;
+  std::unordered_map<std::type_index, std::unique_ptr<EnabledListBase>> enabled_;  // outlives the scenes
   Sequencer sequencer_{time_};
   CallScheduler calls_;
   TemplateRegistry templates_;

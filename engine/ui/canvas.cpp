@@ -12,17 +12,6 @@ namespace engine {
 
 namespace {
 
-// Enabled canvases of every runtime in this process; the UI walks only those of its own runtime.
-// A registry instead of a scene query each frame keeps big scenes (cars of a thousand parts) cheap.
-std::vector<Canvas*>& Registry() {
-  static std::vector<Canvas*> canvases;
-  return canvases;
-}
-
-void Unregister(Canvas* c) {
-  std::erase(Registry(), c);
-}
-
 // Position in the runtime's hierarchy order: scene (persistent first), root index, sibling indices.
 std::vector<int> HierarchyKey(Runtime& runtime, const SceneObject& object) {
   std::vector<int> path;
@@ -83,17 +72,10 @@ bool Canvas::isRootCanvas() const {
   return RootOf(object()) == this;
 }
 
-void Canvas::OnEnable() {
-  if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
-}
-
-void Canvas::OnDisable() {
-  Unregister(this);
-}
-
-Canvas::~Canvas() {
-  Unregister(this);
-}
+// The runtime's list of enabled canvases, rather than a scene query each frame, keeps big scenes
+// (cars of a thousand parts) cheap.
+void Canvas::OnEnable() { runtime().Enabled<Canvas>().push_back(this); }
+void Canvas::OnDisable() { std::erase(runtime().Enabled<Canvas>(), this); }
 
 Canvas* Canvas::RootOf(const SceneObject& object) {
   Canvas* found = nullptr;
@@ -108,8 +90,8 @@ std::vector<Canvas*> Canvas::LiveRootCanvases(Runtime& runtime) {
     std::vector<int> key;
   };
   std::vector<Entry> entries;
-  for (Canvas* c : Registry())
-    if (&c->runtime() == &runtime && c->IsLive() && c->isRootCanvas())
+  for (Canvas* c : runtime.Enabled<Canvas>())
+    if (c->IsLive() && c->isRootCanvas())
       entries.push_back({c, HierarchyKey(runtime, c->object())});
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     const bool aw = a.canvas->renderMode == CanvasRenderMode::kWorldSpace;

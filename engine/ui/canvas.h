@@ -47,7 +47,6 @@ class Canvas final : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
-  ~Canvas() override;
 
   // The topmost canvas on or above the object; none outside canvases.
   static Canvas* RootOf(const SceneObject& object);

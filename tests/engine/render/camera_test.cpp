@@ -12,10 +12,10 @@ namespace {
 
 TEST(Camera, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   Runtime rt;
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main(rt), nullptr);
   SceneObject& untagged = rt.activeScene().CreateObject("Untagged");
   untagged.AddComponent<Camera>();
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main(rt), nullptr);
 
   SceneObject& a = rt.activeScene().CreateObject("A");
   a.SetTag("MainCamera");
@@ -23,19 +23,26 @@ TEST(Camera, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   SceneObject& b = rt.activeScene().CreateObject("B");
   b.SetTag("MainCamera");
   Camera& cb = b.AddComponent<Camera>();
-  EXPECT_EQ(Camera::main(), &ca);
+  EXPECT_EQ(Camera::main(rt), &ca);
 
   ca.SetEnabled(false);
-  EXPECT_EQ(Camera::main(), &cb);
+  EXPECT_EQ(Camera::main(rt), &cb);
   b.SetActive(false);
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main(rt), nullptr);
   ca.SetEnabled(true);
-  EXPECT_EQ(Camera::main(), &ca);
+  EXPECT_EQ(Camera::main(rt), &ca);
   rt.activeScene().Destroy(a);
-  EXPECT_EQ(Camera::main(), nullptr);          // gone at once, though freed at the end of the frame
-  EXPECT_EQ(Camera::allCameras().size(), 2u);  // the untagged one and the destroyed one until then
+  EXPECT_EQ(Camera::main(rt), nullptr);          // gone at once, though freed at the end of the frame
+  EXPECT_EQ(Camera::allCameras(rt).size(), 2u);  // the untagged one and the destroyed one until then
   rt.Frame(1 / 60.0f);
-  EXPECT_EQ(Camera::allCameras().size(), 1u);
+  EXPECT_EQ(Camera::allCameras(rt).size(), 1u);
+
+  Runtime other;  // another runtime's cameras are its own
+  SceneObject& c = other.activeScene().CreateObject("C");
+  c.SetTag("MainCamera");
+  c.AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(rt), nullptr);
+  EXPECT_NE(Camera::main(other), nullptr);
 }
 
 TEST(Camera, ViewportRectToPixelRect) {
