@@ -69,6 +69,7 @@ class CharacterController : public Collider {
   detail::ShapeKey shapeKey() const override;
   Vector3 shapeOffset() const override;
   bool axisAligned() const override { return true; }
+  bool movedByGameCode() const override { return true; }
 
   std::uint32_t flags_ = CollisionFlags::kNone;
   Vector3 velocity_;

@@ -81,6 +81,9 @@ class Collider : public Component {
   virtual Vector3 shapeOffset() const { return Vector3::Zero(); }
   // Terrains are axis-aligned and unscaled whatever their object's rotation and scale.
   virtual bool axisAligned() const { return false; }
+  // A collider without a body that game code moves every step (the character controller): it meets
+  // static triggers and stays awake, like a kinematic body.
+  virtual bool movedByGameCode() const { return false; }
 
   std::unique_ptr<detail::ColliderState> state_;
 };

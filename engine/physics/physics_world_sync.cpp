@@ -91,7 +91,8 @@ ColliderState::~ColliderState() {
 }
 
 Motion ColliderState::motion() const {
-  return body ? body->motion() : Motion::Static;
+  if (body) return body->motion();
+  return owner->movedByGameCode() ? Motion::Kinematic : Motion::Static;
 }
 
 btTransform ColliderState::PoseFromTransform() const {
@@ -161,8 +162,8 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseP
   if (t0->body && t0->body == t1->body) return false;
   const bool trig0 = t0->collider && t0->collider->isTrigger();
   const bool trig1 = t1->collider && t1->collider->isTrigger();
-  const Motion m0 = t0->body ? t0->body->motion() : Motion::Static;
-  const Motion m1 = t1->body ? t1->body->motion() : Motion::Static;
+  const Motion m0 = t0->body ? t0->body->motion() : t0->collider ? t0->collider->motion() : Motion::Static;
+  const Motion m1 = t1->body ? t1->body->motion() : t1->collider ? t1->collider->motion() : Motion::Static;
   if (trig0 || trig1) {
     if (m0 == Motion::Static && m1 == Motion::Static) return false;
   } else if (m0 != Motion::Dynamic && m1 != Motion::Dynamic) {
@@ -310,6 +311,15 @@ void WorldState::AddOwnObject(ColliderState& c) {
                       c.PoseFromTransform();
       o.setWorldTransform(objectPose * c.localToBody);
     }
+  } else if (c.owner->movedByGameCode()) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    o.setActivationState(DISABLE_DEACTIVATION);
+    if (!c.builtTrigger) {
+      group = btBroadphaseProxy::KinematicFilter;
+      mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter ^ btBroadphaseProxy::KinematicFilter;
+      mask |= btBroadphaseProxy::SensorTrigger;
+    }
+    o.setWorldTransform(c.PoseFromTransform());
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
     o.setActivationState(ISLAND_SLEEPING);

@@ -276,3 +276,29 @@ TEST_F(CharacterTest, MoveWithoutPhysicsJustTranslates) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(CharacterTest, WalkingThroughAStaticTriggerEntersAndLeavesOnBothSides) {
+  // Getting into a car works through a trigger zone beside the door.
+  Floor();
+  SceneObject& zone = StaticBox("DoorZone", {3, 1, 0}, {1, 2, 2});
+  zone.GetComponent<Collider>()->isTrigger = true;
+  auto& zoneLog = zone.AddComponent<testing::ContactLog>();
+  CharacterController& cc = Character({0, 0.02f, 0}, {4, 0, 0});
+  auto& walkerLog = cc.object().AddComponent<testing::ContactLog>();
+  Step(100);  // 2 s at 4 m/s: in and out again
+  auto kinds = [](const testing::ContactLog& log) {
+    std::vector<std::string> out;
+    for (auto& e : log.entries)
+      if (e.what == "enter" || e.what == "exit") out.push_back(e.what + ":" + e.other);
+    return out;
+  };
+  EXPECT_EQ(kinds(zoneLog), (std::vector<std::string>{"enter:Character", "exit:Character"}));
+  EXPECT_EQ(kinds(walkerLog), (std::vector<std::string>{"enter:DoorZone", "exit:DoorZone"}));
+  EXPECT_GT(Feet(cc).x, 5.0f) << "a trigger does not block";
+}
+
+}  // namespace
+}  // namespace engine
