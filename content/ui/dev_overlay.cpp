@@ -1,0 +1,65 @@
+#include "content/ui/dev_overlay.h"
+
+#include "content/sounds/tones.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/format.h"
+#include "engine/run/runtime.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/vehicle/car_controller.h"
+
+namespace content {
+
+void DevOverlay::OnFrame() {
+  sinceRefresh_ += time().unscaledDeltaTime();
+  ++framesSinceRefresh_;
+  if (sinceRefresh_ < refreshInterval || !label) return;
+  const float fps = sinceRefresh_ > 0 ? framesSinceRefresh_ / sinceRefresh_ : 0;
+  std::string text = engine::Format("{0}   {1} fps", scene().name(), static_cast<int>(fps + 0.5f));
+  if (auto* car = runtime().FindFirst<game::CarController>()) {
+    const int gear = car->CurrentGear();
+    const std::string gearText = gear < 0 ? "R" : gear == 0 ? "N" : engine::ToText(gear);
+    text += engine::Format("\n{0} km/h   gear {1}   {2} rpm", static_cast<int>(car->SpeedInHour() + 0.5f), gearText,
+                           static_cast<int>(car->EngineRPM()));
+  }
+  label->text = std::move(text);
+  sinceRefresh_ = 0;
+  framesSinceRefresh_ = 0;
+}
+
+void AddDevOverlay(engine::Scene& scene) {
+  engine::SceneObject& root = scene.CreateObject("DevOverlay");
+  auto& canvas = root.AddComponent<engine::Canvas>();
+  canvas.sortOrder = 100;
+  root.AddComponent<engine::RectTransform>();
+
+  engine::SceneObject& panel = scene.CreateObject("Panel", &root.transform());
+  auto& panelRect = panel.AddComponent<engine::RectTransform>();
+  panelRect.ApplyPreset(engine::AnchorPreset::kTopLeft);
+  panelRect.anchoredPosition = {12, -12};
+  panelRect.sizeDelta = {330, 52};
+  auto& background = panel.AddComponent<engine::Image>();
+  background.color = engine::Color(0.05f, 0.07f, 0.1f, 0.55f);
+  background.raycastTarget = false;
+
+  engine::SceneObject& labelObject = scene.CreateObject("Label", &panel.transform());
+  auto& labelRect = labelObject.AddComponent<engine::RectTransform>();
+  labelRect.Stretch();
+  labelRect.sizeDelta = {-16, -10};
+  auto& label = labelObject.AddComponent<engine::Text>();
+  label.fontSize = 17;
+  label.color = engine::Color(0.95f, 0.97f, 1.0f, 1.0f);
+  label.effect = engine::TextEffect::kShadow;
+  label.raycastTarget = false;
+
+  auto& overlay = root.AddComponent<DevOverlay>();
+  overlay.label = &label;
+
+  auto& chime = root.AddComponent<engine::AudioSource>();
+  chime.clip = MakeReadyChime();
+  chime.playOnAwake = true;
+}
+
+}  // namespace content
