@@ -1,10 +1,12 @@
 #include "app/app.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "content/content.h"
+#include "content/vehicles/drive_session.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
 #include "engine/audio/wav_file_audio_device.h"
@@ -109,8 +111,11 @@ int Run(const Options& options) {
   else runtime.AddSystem(std::make_unique<engine::RenderSystem>());
 
   content::Register(runtime);
+  content::DriveSession drive;
+  drive.Prepare(runtime, {options.driveFile, options.telemetryFile, options.telemetryEvery, options.car});
   const bool started = options.scene.empty() ? runtime.LoadScene(0) : runtime.LoadScene(options.scene);
   if (!started) return 1;
+  if (!options.driveFile.empty() || !options.telemetryFile.empty()) drive.Attach(runtime);
 
   if (platform) {
     engine::RunSettings run;
@@ -119,13 +124,16 @@ int Run(const Options& options) {
       run.screenshotPath = options.screenshot.string();
       run.screenshotFrame = options.frames.value_or(kDefaultScreenshotFrames);
       run.fixedFrameDt = options.frameDt;
-    } else if (!options.inputFile.empty() || !options.audioOut.empty()) {
+    } else if (!options.inputFile.empty() || !options.audioOut.empty() || !options.driveFile.empty()) {
       run.fixedFrameDt = options.frameDt;  // scripted runs replay exactly
     }
     return platform->Run(runtime, run);
   }
 
-  const std::int64_t frames = options.frames.value_or(kDefaultHeadlessFrames);
+  // A drive without --frames plays to its last key and one second more.
+  std::int64_t frames = options.frames.value_or(kDefaultHeadlessFrames);
+  if (!options.frames && drive.script())
+    frames = static_cast<std::int64_t>(std::ceil((drive.script()->duration() + 1.0f) / options.frameDt));
   for (std::int64_t i = 0; i < frames && !runtime.quitRequested(); ++i) runtime.Frame(options.frameDt);
   engine::Log::Info("crumple: ran {0} frames of scene {1}", runtime.time().frameCount(), runtime.activeScene().name());
   return 0;

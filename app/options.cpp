@@ -21,6 +21,10 @@ std::string Usage() {
          "  --input FILE        play a scripted input timeline (JSON)\n"
          "  --mobile            play the phone layout: touch controls, the mouse acts as a finger\n"
          "  --audio-out FILE    also write the mixed sound to a WAV file\n"
+         "  --drive FILE        drive the proving-ground car with a drive file (JSON control keys)\n"
+         "  --telemetry FILE    write the car's telemetry, one JSON line per physics step\n"
+         "  --telemetry-every N one telemetry line every N physics steps (default 1)\n"
+         "  --car NAME          the car on the proving ground (default: the drive file's, else Hatch)\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }
@@ -72,6 +76,26 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
         break;
       }
       o.dataDir = std::filesystem::path(std::string(*v));
+    } else if (flag == "--drive" || flag == "--telemetry" || flag == "--car") {
+      auto v = value();
+      if (!v) break;
+      if (v->empty()) {
+        bad(*v);
+        break;
+      }
+      if (flag == "--car")
+        o.car = std::string(*v);
+      else
+        (flag == "--drive" ? o.driveFile : o.telemetryFile) = std::filesystem::path(std::string(*v));
+    } else if (flag == "--telemetry-every") {
+      auto v = value();
+      if (!v) break;
+      auto n = engine::ParseInt(*v);
+      if (!n || *n < 1 || *n > 1000000) {
+        bad(*v);
+        break;
+      }
+      o.telemetryEvery = static_cast<int>(*n);
     } else if (flag == "--screenshot" || flag == "--input" || flag == "--audio-out") {
       auto v = value();
       if (!v) break;

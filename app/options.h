@@ -22,6 +22,10 @@ struct Options {
   std::filesystem::path inputFile;     // a scripted input timeline instead of (or with) the devices
   bool mobile = false;                 // play the phone layout: mobile platform, mouse as touch
   std::filesystem::path audioOut;      // also write the mixed sound to this WAV file
+  std::filesystem::path driveFile;     // a drive file (JSON control keys) drives the car
+  std::filesystem::path telemetryFile; // the car's telemetry, one JSON line per row
+  int telemetryEvery = 1;              // physics steps per telemetry row
+  std::string car;                     // car on the proving ground (default: the drive's, else Hatch)
   bool quiet = false;                  // log errors only
   bool help = false;
 };

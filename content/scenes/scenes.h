@@ -9,6 +9,7 @@ class SceneRegistry;
 namespace content {
 
 void BuildBootScene(engine::Scene& scene);
+void BuildProvingGround(engine::Scene& scene);  // proving_ground.cpp
 
 void RegisterScenes(engine::SceneRegistry& scenes);
 

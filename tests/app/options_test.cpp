@@ -22,6 +22,17 @@ TEST(Options, GoodFlags) {
   EXPECT_TRUE(r.options.quiet);
 }
 
+TEST(Options, DriveAndTelemetryFlags) {
+  ParseResult r = Parse({"--headless", "--scene", "proving-ground", "--drive", "content/drives/drift.json",
+                         "--telemetry", "out.jsonl", "--telemetry-every", "5", "--car", "Coupe"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.driveFile, "content/drives/drift.json");
+  EXPECT_EQ(r.options.telemetryFile, "out.jsonl");
+  EXPECT_EQ(r.options.telemetryEvery, 5);
+  EXPECT_EQ(r.options.car, "Coupe");
+  EXPECT_EQ(Parse({}).options.telemetryEvery, 1);
+}
+
 TEST(Options, BadFlagsNameTheProblem) {
   struct Case {
     std::vector<std::string_view> args;
@@ -34,6 +45,9 @@ TEST(Options, BadFlagsNameTheProblem) {
       {{"--seed", "1.5"}, "bad value for --seed"},
       {{"--frame-dt", "0"}, "bad value for --frame-dt"},
       {{"--data-dir", ""}, "bad value for --data-dir"},
+      {{"--drive"}, "--drive needs a value"},
+      {{"--telemetry", ""}, "bad value for --telemetry"},
+      {{"--telemetry-every", "0"}, "bad value for --telemetry-every"},
       {{"--fly"}, "unknown option --fly"},
   };
   for (const Case& c : cases) {

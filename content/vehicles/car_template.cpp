@@ -1,0 +1,266 @@
+#include "content/vehicles/car_template.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "content/content.h"
+#include "content/vehicles/aero_drag.h"
+#include "content/vehicles/car_mesh.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitives.h"
+#include "engine/run/runtime.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "game/damage/damageable_object.h"
+#include "game/vehicle/car_controller.h"
+#include "game/vehicle/ground_detection.h"
+#include "game/vehicle/settings.h"
+#include "game/vehicle/wheel.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Vector3;
+
+constexpr int kAiDetectionLayer = 8;
+
+SceneObject& Part(SceneObject& parent, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
+                  std::shared_ptr<engine::Material> material, const Vector3& position,
+                  const Quaternion& rotation = Quaternion::Identity()) {
+  SceneObject& o = parent.scene().CreateObject(name, &parent.transform());
+  o.transform().SetLocalPosition(position);
+  o.transform().SetLocalRotation(rotation);
+  o.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
+  o.AddComponent<engine::MeshRenderer>().material = std::move(material);
+  return o;
+}
+
+std::shared_ptr<engine::Material> Paint(const Color& color, float smoothness, float metallic, const char* name) {
+  auto m = engine::Material::Lit(color, name);
+  m->properties.SetFloat(engine::Material::kSmoothness, smoothness);
+  m->properties.SetFloat(engine::Material::kMetallic, metallic);
+  return m;
+}
+
+std::shared_ptr<engine::Material> Lamp(const Color& color, const Color& glow, const char* name) {
+  auto m = engine::Material::Lit(color, name);
+  m->properties.SetColor(engine::Material::kEmissionColor, glow);
+  return m;
+}
+
+// Lifts the shell's vertices near each wheel out to a circle around it: the wheel arches.
+void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const CarTuning& t) {
+  std::vector<Vector3> p = mesh.positions();
+  for (const WheelTuning& w : t.Wheels) {
+    const float r = w.Radius + 0.05f;
+    const float innerX = std::abs(w.Position.x) - w.Width * 0.5f - 0.06f;
+    for (Vector3& v : p) {
+      const Vector3 world = v + shellCentre;
+      if (world.x * w.Position.x <= 0.0f || std::abs(world.x) < innerX) continue;
+      const float dy = world.y - w.Position.y, dz = world.z - w.Position.z;
+      const float d = std::sqrt(dy * dy + dz * dz);
+      if (d >= r) continue;
+      const float k = d > 1e-4f ? r / d : 0.0f;
+      const float ny = d > 1e-4f ? w.Position.y + dy * k : w.Position.y + r;
+      v.y = std::max(ny, w.Position.y) - shellCentre.y;  // never below the axle: no skirts under it
+      v.z = (d > 1e-4f ? w.Position.z + dz * k : w.Position.z) - shellCentre.z;
+    }
+  }
+  mesh.SetPositions(std::move(p));
+  mesh.RecalculateNormals();
+}
+
+void BuildBody(SceneObject& root, const CarTuning& t) {
+  const BodyTuning& b = t.Body;
+  auto paint = Paint(b.Color, 0.65f, 0.25f, "CarPaint");
+  auto glass = Paint({0.07f, 0.09f, 0.12f, 1}, 0.9f, 0.0f, "CarGlass");
+  auto trim = Paint({0.12f, 0.12f, 0.13f, 1}, 0.3f, 0.0f, "CarTrim");
+
+  SceneObject& body = root.scene().CreateObject("Body", &root.transform());
+  const Vector3 shellCentre{0, b.Clearance + b.Height * 0.5f, 0};
+  auto shell = MakeRoundedBox({b.Width, b.Height, b.Length}, b.CornerRadius, 24);
+  CarveArches(*shell, shellCentre, t);
+  shell->name = t.Name + "Body";
+  Part(body, "Shell", shell, paint, shellCentre);
+
+  // Cabin: tapered toward the roof; the glass follows its sloped faces.
+  const float cabinW = b.Width * 0.88f, cabinH = b.CabinHeight, cabinL = b.CabinLength;
+  const float taperX = 0.16f, taperZ = 0.38f;
+  const float cabinBase = b.Clearance + b.Height - 0.04f;
+  const Vector3 cabinCentre{0, cabinBase + cabinH * 0.5f, b.CabinOffset};
+  auto cabin = MakeRoundedBox({cabinW, cabinH, cabinL}, std::min(0.12f, cabinH * 0.3f), 14, taperX, taperZ);
+  cabin->name = t.Name + "Cabin";
+  Part(body, "Cabin", cabin, paint, cabinCentre);
+
+  const float lo = 0.22f, hi = 0.86f;  // share of the cabin height the glass spans
+  const float midY = cabinBase + cabinH * (lo + hi) * 0.5f, glassH = cabinH * (hi - lo);
+  const float halfLAt = [&] { return cabinL * 0.5f * (1.0f - taperZ * (lo + hi) * 0.5f); }();
+  const float halfWAt = cabinW * 0.5f * (1.0f - taperX * (lo + hi) * 0.5f);
+  const float pitch = std::atan(cabinL * 0.5f * taperZ / cabinH) * engine::math::kRad2Deg;
+  const float lean = std::atan(cabinW * 0.5f * taperX / cabinH) * engine::math::kRad2Deg;
+  const float slopeH = glassH / std::cos(pitch * engine::math::kDeg2Rad);
+  Part(body, "Windshield", engine::MakeBox({halfWAt * 1.7f, slopeH, 0.03f}), glass,
+       {0, midY, b.CabinOffset + halfLAt + 0.005f}, Quaternion::AngleAxis(-pitch, Vector3::Right()));
+  Part(body, "RearWindow", engine::MakeBox({halfWAt * 1.6f, slopeH * 0.9f, 0.03f}), glass,
+       {0, midY, b.CabinOffset - halfLAt - 0.005f}, Quaternion::AngleAxis(pitch, Vector3::Right()));
+  const float sideL = cabinL * (1.0f - taperZ * hi) * 0.9f;
+  for (int side : {-1, 1}) {
+    Part(body, side < 0 ? "WindowLeft" : "WindowRight", engine::MakeBox({0.03f, glassH * 0.95f, sideL}), glass,
+         {static_cast<float>(side) * (halfWAt + 0.005f), midY, b.CabinOffset},
+         Quaternion::AngleAxis(static_cast<float>(side) * lean, Vector3::Forward()));
+  }
+
+  // Bumpers and lamps.
+  const float bumperY = b.Clearance + 0.1f;
+  for (int end : {-1, 1}) {
+    const float z = static_cast<float>(end) * (b.Length * 0.5f - 0.02f);
+    Part(body, end > 0 ? "BumperFront" : "BumperRear", MakeRoundedBox({b.Width * 1.01f, 0.2f, 0.22f}, 0.08f, 4), trim,
+         {0, bumperY, z});
+  }
+  auto head = Lamp({1.0f, 0.97f, 0.85f, 1}, {0.9f, 0.88f, 0.75f, 1}, "HeadLamp");
+  auto tail = Lamp({0.7f, 0.05f, 0.04f, 1}, {0.8f, 0.05f, 0.03f, 1}, "TailLamp");
+  const float lampY = b.Clearance + b.Height * 0.68f;
+  for (int side : {-1, 1}) {
+    const float x = static_cast<float>(side) * b.Width * 0.33f;
+    Part(body, side < 0 ? "HeadLampLeft" : "HeadLampRight", MakeRoundedBox({0.34f, 0.12f, 0.08f}, 0.03f, 3), head,
+         {x, lampY, b.Length * 0.5f - 0.02f});
+    Part(body, side < 0 ? "TailLampLeft" : "TailLampRight", MakeRoundedBox({0.32f, 0.1f, 0.08f}, 0.03f, 3), tail,
+         {x, lampY, -b.Length * 0.5f + 0.02f});
+  }
+
+  // Physics shape: the lower body and the cabin.
+  auto& lower = root.AddComponent<engine::BoxCollider>();
+  lower.size = {b.Width, b.Height, b.Length};
+  lower.center = shellCentre;
+  auto& upper = root.AddComponent<engine::BoxCollider>();
+  upper.size = {cabinW * 0.95f, cabinH, cabinL * 0.85f};
+  upper.center = cabinCentre;
+}
+
+game::Wheel& BuildWheel(SceneObject& root, const CarTuning& t, const WheelTuning& w) {
+  engine::Scene& s = root.scene();
+  SceneObject& o = s.CreateObject("Wheel" + w.Name, &root.transform());
+  // The object is the suspension mount; the collider's ray starts here.
+  o.transform().SetLocalPosition(w.Position + Vector3(0, t.MountAboveCentre(w), 0));
+  auto& c = o.AddComponent<engine::WheelCollider>();
+  c.radius = w.Radius;
+  c.mass = w.Mass;
+  c.suspensionDistance = w.SuspensionDistance;
+  c.suspensionSpring.spring = w.Spring;
+  c.suspensionSpring.damper = w.Damper;
+  c.suspensionSpring.targetPosition = w.TargetPosition;
+  c.forceAppPointDistance = w.ForceAppPointDistance;
+  c.forwardFriction = w.ForwardFriction;
+  c.sidewaysFriction = w.SidewaysFriction;
+  auto& wheel = o.AddComponent<game::Wheel>();
+  wheel.SteerPercent = w.SteerPercent;
+  wheel.DriveWheel = w.Drive;
+  wheel.MaxBrakeTorque = w.MaxBrakeTorque;
+  wheel.HandBrakeWheel = w.HandBrake;
+  wheel.AntiRollBar = w.AntiRollBar;
+  wheel.MaxSuspensionWheelAngle = w.MaxSuspensionWheelAngle;
+
+  // The visible wheel: the Wheel spins, steers and places this object; its children are the looks.
+  SceneObject& view = s.CreateObject("View", &o.transform());
+  view.transform().SetLocalPosition({0, -t.MountAboveCentre(w), 0});
+  wheel.WheelView = &view.transform();
+  const auto rubber = Paint({0.08f, 0.08f, 0.09f, 1}, 0.15f, 0.0f, "Tyre");
+  const auto alloy = Paint({0.72f, 0.74f, 0.77f, 1}, 0.7f, 0.8f, "Rim");
+  const float outward = w.Position.x < 0.0f ? -1.0f : 1.0f;
+  Part(view, "Tyre", MakeTyre(w.Radius, w.Width), rubber, {});
+  Part(view, "Rim", engine::MakeCylinder(w.Radius * 0.63f, w.Radius * 0.63f, w.Width * 0.8f, 20), alloy, {},
+       Quaternion::AngleAxis(90.0f, Vector3::Forward()));
+  for (int k = 0; k < 3; ++k)
+    Part(view, "Spoke", engine::MakeBox({0.03f, w.Radius * 1.15f, 0.07f}), rubber, {outward * w.Width * 0.42f, 0, 0},
+         Quaternion::AngleAxis(60.0f * static_cast<float>(k), Vector3::Right()));
+  return wheel;
+}
+
+}  // namespace
+
+void BuildCar(SceneObject& root, const CarTuning& t) {
+  engine::Scene& s = root.scene();
+  BuildBody(root, t);
+  auto& body = root.AddComponent<engine::RigidBody>();
+  body.mass = t.Mass;
+  body.angularDrag = t.AngularDrag;
+  root.AddComponent<AeroDrag>().Coefficient = t.AeroDrag;
+
+  auto& car = root.AddComponent<game::CarController>();
+  car.VehicleName = t.DisplayName;
+  car.Engine = t.Engine;
+  car.Gearbox = t.Gearbox;
+  car.Steer = t.Steer;
+  car.StartEngineInAwake = true;
+
+  SceneObject& com = s.CreateObject("COM", &root.transform());
+  com.transform().SetLocalPosition(t.CenterOfMass);
+  car.COM = &com.transform();
+
+  SceneObject& engineObject = s.CreateObject("Engine", &root.transform());
+  engineObject.transform().SetLocalPosition({0, t.Body.Clearance + t.Body.Height * 0.5f, t.Body.Length * 0.3f});
+  car.EngineDamageableObject = &engineObject.AddComponent<game::DamageableObject>();
+
+  std::map<std::string, game::Wheel*> byName;
+  for (const WheelTuning& w : t.Wheels) {
+    game::Wheel& wheel = BuildWheel(root, t, w);
+    byName[w.Name] = &wheel;
+    car.Wheels.push_back(&wheel);
+  }
+  for (const WheelTuning& w : t.Wheels)
+    if (!w.AntiRollPartner.empty()) byName[w.Name]->AntiRollWheel = byName[w.AntiRollPartner];
+
+  SceneObject& eye = s.CreateObject("FirstPersonCamera", &root.transform());
+  eye.transform().SetLocalPosition({-0.35f, t.Body.Clearance + t.Body.Height + t.Body.CabinHeight * 0.6f, 0.0f});
+  car.FirstPersonCameraPos = &eye.transform();
+}
+
+std::vector<std::string> RegisterCars(engine::Runtime& runtime) {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path dir = std::filesystem::path(ContentDir()) / "cars";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  if (ec) engine::Log::Error("cars: cannot list {0}: {1}", dir.string(), ec.message());
+  std::sort(files.begin(), files.end());
+
+  auto settings = std::make_shared<game::Settings>();
+  settings->GameSettings = std::make_shared<game::GameSettings>();
+  settings->GameSettings->LayerForAiDetection = kAiDetectionLayer;
+  settings->ResourcesSettings = std::make_shared<game::ResourcesSettings>();
+  settings->ResourcesSettings->DefaultGroundDetection =
+      runtime.templates().Register("DefaultGroundDetection", [](SceneObject& root) {
+        game::GroundConfig asphalt;
+        asphalt.Caption = "Asphalt";
+        asphalt.GroundType = game::GroundType::Asphalt;
+        asphalt.WheelStiffness = 1.0f;
+        root.AddComponent<game::GroundDetection>().Configs = {asphalt};
+      });
+
+  std::vector<std::string> names;
+  for (const std::filesystem::path& file : files) {
+    std::optional<CarTuning> tuning = LoadCarTuning(file);
+    if (!tuning) continue;
+    const std::string name = tuning->Name;
+    engine::Template tmpl = runtime.templates().Register(name, [t = *tuning](SceneObject& root) { BuildCar(root, t); });
+    settings->GameSettings->AvailableVehicles.push_back(tmpl);
+    names.push_back(name);
+  }
+  runtime.resources().Add(game::B::kSettingsName, settings);
+  return names;
+}
+
+}  // namespace content

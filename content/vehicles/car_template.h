@@ -1,0 +1,28 @@
+#pragma once
+// Cars as templates: every tuning file in content/cars/ becomes an engine template under its Name,
+// so `scene.Instantiate(runtime.templates().Get("Hatch"))` builds a drivable car, and the vehicle
+// settings asset ("Settings") lists them as the spawnable vehicles.
+//
+// The root of a built car sits on the ground between its wheels, facing +z, at rest height: its
+// children are the body (rounded shell with windows, bumpers and lamps), a COM marker, the engine's
+// health object and one object per wheel with the wheel collider, the Wheel and its visible wheel.
+#include <string>
+#include <vector>
+
+#include "content/vehicles/car_tuning.h"
+
+namespace engine {
+class Runtime;
+class SceneObject;
+}  // namespace engine
+
+namespace content {
+
+// Builds the car described by `tuning` on `root` (components, children, settings).
+void BuildCar(engine::SceneObject& root, const CarTuning& tuning);
+
+// Loads every content/cars/*.json (in name order), registers a template per good file and the
+// "Settings" asset with those templates as AvailableVehicles. Returns the registered names.
+std::vector<std::string> RegisterCars(engine::Runtime& runtime);
+
+}  // namespace content

@@ -1,0 +1,81 @@
+#pragma once
+// A car's tuning file (content/cars/<name>.json): body, engine, gearbox, steering and assists, and
+// one block per wheel. The engine, gearbox and steering blocks are the game's own records
+// (EngineConfig, GearboxConfig, SteerConfig) with their field names.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/vector3.h"
+#include "engine/physics/wheel_friction_curve.h"
+#include "game/vehicle/engine_config.h"
+#include "game/vehicle/gearbox_config.h"
+#include "game/vehicle/steer_config.h"
+
+namespace content {
+
+struct WheelTuning {
+  std::string Name;          // unique within the car ("FL", "FR", ...)
+  engine::Vector3 Position;  // wheel centre at rest relative to the car's ground point (m); y = Radius on flat ground
+  float Radius = 0.32f;      // m
+  float Width = 0.22f;       // visible tyre width (m)
+  float Mass = 18.0f;        // kg
+  float SuspensionDistance = 0.2f;  // m of travel
+  float Spring = 35000.0f;          // N/m
+  float Damper = 3500.0f;           // N s/m
+  float TargetPosition = 0.3f;      // 0..1 of the travel where the spring is relaxed
+  engine::WheelFrictionCurve ForwardFriction = engine::WheelFrictionCurve::Forward();
+  engine::WheelFrictionCurve SidewaysFriction = engine::WheelFrictionCurve::Sideways();
+  float SteerPercent = 0.0f;             // share of the car's steer angle
+  bool Drive = false;                    // takes engine torque
+  float MaxBrakeTorque = 2000.0f;        // N m at full pedal
+  bool HandBrake = false;                // the handbrake acts on it
+  float AntiRollBar = 0.0f;              // see Wheel::AntiRollBar
+  std::string AntiRollPartner;           // Name of the other wheel of the axle; empty: none
+  float MaxSuspensionWheelAngle = 0.0f;  // visible camber change over the travel (deg)
+  float ForceAppPointDistance = 0.1f;    // tyre forces act this far above the contact point (m): less body roll
+};
+
+struct BodyTuning {
+  float Length = 4.0f;         // m
+  float Width = 1.75f;         // m
+  float Height = 0.62f;        // lower body, m
+  float Clearance = 0.22f;     // ground to the body's underside at rest (m)
+  float CabinLength = 2.1f;    // m
+  float CabinHeight = 0.52f;   // m
+  float CabinOffset = -0.15f;  // cabin centre along z from the body centre (m)
+  float CornerRadius = 0.18f;  // rounding of the body shell (m)
+  engine::Color Color{0.85f, 0.15f, 0.1f, 1};
+};
+
+struct CarTuning {
+  std::string Name;                           // template name ("Hatch")
+  std::string DisplayName;                    // shown to the player
+  float Mass = 1200.0f;                       // kg
+  engine::Vector3 CenterOfMass{0, 0.45f, 0};  // relative to the ground point (m)
+  float AeroDrag = 0.35f;                     // air drag: force = this x speed² (N s²/m²)
+  float AngularDrag = 0.05f;                  // 1/s
+  BodyTuning Body;
+  game::EngineConfig Engine;
+  game::GearboxConfig Gearbox;
+  game::SteerConfig Steer;
+  std::vector<WheelTuning> Wheels;
+
+  // Static load on the wheel (N): the weight split between the front-most and rear-most axle by
+  // the centre of mass, shared equally by the wheels of an axle.
+  float WheelLoad(const WheelTuning& wheel) const;
+  // Spring compression at rest under that load (m); the mount sits this much below full travel.
+  float RestCompression(const WheelTuning& wheel) const;
+  // Height of the suspension mount above the wheel centre at rest (m).
+  float MountAboveCentre(const WheelTuning& wheel) const { return wheel.SuspensionDistance - RestCompression(wheel); }
+};
+
+// Reads and checks a tuning file. A malformed file or one that cannot make a car logs one error
+// naming the file and the field, and gives nullopt.
+std::optional<CarTuning> ParseCarTuning(std::string_view text, std::string_view source);
+std::optional<CarTuning> LoadCarTuning(const std::filesystem::path& file);
+
+}  // namespace content

@@ -1,0 +1,74 @@
+#pragma once
+// Telemetry of a car: one JSON object per line, every `Every` physics steps, in the step, after the
+// car's own step (add this component after the CarController). The fields are listed in
+// docs/telemetry.md. Numbers are printed with fixed decimals and no locale, so the same run gives
+// the same bytes.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/vector3.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+
+namespace game {
+
+class CarController;
+
+struct TelemetryWheel {
+  float forwardSlip = 0.0f;   // smoothed |slip ratio|
+  float sidewaysSlip = 0.0f;  // smoothed |slip angle| (rad)
+  bool grounded = false;
+};
+
+struct TelemetryRow {
+  float time = 0.0f;  // s of game time
+  engine::Vector3 position;
+  float heading = 0.0f;  // deg about up, accumulated (not wrapped) so turns can be summed
+  float upY = 1.0f;      // y of the car's up axis: 1 upright, -1 on its roof
+  float speed = 0.0f;    // m/s
+  float speedInHour = 0.0f;
+  int gear = 0;
+  float engineRPM = 0.0f;
+  std::vector<TelemetryWheel> wheels;
+  bool absIsActive = false;
+  float tcsMultiplayer = 1.0f;
+  float velocityAngle = 0.0f;  // deg
+  float throttle = 0.0f;       // the engine's CurrentAcceleration
+  float brake = 0.0f;          // the engine's CurrentBrake
+  bool handBrake = false;
+};
+
+// One row from the car's present state. `previousHeading` unwraps the heading across ±180.
+TelemetryRow CaptureTelemetry(CarController& car, float time, float previousHeading);
+std::string TelemetryLine(const TelemetryRow& row);
+
+class VehicleTelemetry : public engine::Component {
+ public:
+  int Every = 1;                                   // steps between rows (1: every step)
+  std::function<void(const TelemetryRow&)> OnRow;  // also told every row (tests)
+
+  // Writes the lines to `file` (replaced). False, with one error, when it cannot be opened.
+  bool OpenFile(const std::filesystem::path& file);
+
+  void OnCreate() override;
+  void OnStep() override;
+  void OnDestroy() override;
+
+  std::int64_t rows() const { return rows_; }
+
+ private:
+  engine::Ref<CarController> car_;
+  std::unique_ptr<std::ofstream> out_;
+  std::int64_t steps_ = 0;
+  std::int64_t rows_ = 0;
+  float heading_ = 0.0f;
+  bool haveHeading_ = false;
+};
+
+}  // namespace game

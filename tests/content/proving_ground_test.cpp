@@ -1,0 +1,211 @@
+// The shipped cars on the proving ground, driven by the shipped drive files. Each case replays with
+//   crumple --headless --scene proving-ground --drive content/drives/<file>.json --telemetry out.jsonl
+// (the run below has the same physics; telemetry rows are per physics step, so the frame time does
+// not change them).
+#include "content/scenes/proving_ground.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "content/vehicles/car_tuning.h"
+#include "content/vehicles/drive_session.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/render_system.h"
+#include "engine/run/runtime.h"
+#include "engine/scene/scene_object.h"
+#include "game/vehicle/car_controller.h"
+#include "game/vehicle/vehicle_telemetry.h"
+
+namespace content {
+namespace {
+
+using game::TelemetryRow;
+
+std::filesystem::path DriveFile(const std::string& name) {
+  return std::filesystem::path(ContentDir()) / "drives" / (name + ".json");
+}
+
+struct DriveRun {
+  std::vector<TelemetryRow> rows;
+  std::vector<std::string> lines;
+  bool hadCar = false;
+};
+
+// The app's headless run, minus input, sound and tweens (none of which touch the car).
+DriveRun Drive(const std::filesystem::path& file, float seconds = -1.0f) {
+  DriveRun run;
+  engine::Runtime runtime;
+  runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
+  runtime.AddSystem(std::make_unique<engine::RenderSystem>());
+  Register(runtime);
+  DriveSession session;
+  session.Prepare(runtime, {file, {}, 1, {}});
+  EXPECT_TRUE(runtime.LoadScene("proving-ground"));
+  run.hadCar = session.Attach(runtime);
+  game::CarController* car = FindPadCar(runtime);
+  if (!car) return run;
+  auto& telemetry = car->object().AddComponent<game::VehicleTelemetry>();
+  telemetry.OnRow = [&run](const TelemetryRow& r) {
+    run.rows.push_back(r);
+    run.lines.push_back(game::TelemetryLine(r));
+  };
+  if (seconds < 0.0f) seconds = (session.script() ? session.script()->duration() : 0.0f) + 1.0f;
+  const int frames = static_cast<int>(std::ceil(seconds / 0.02f));
+  for (int i = 0; i < frames; ++i) runtime.Frame(0.02f);
+  return run;
+}
+
+float Distance(const TelemetryRow& a, const TelemetryRow& b) {
+  return (a.position - b.position).magnitude();
+}
+
+const TelemetryRow& At(const DriveRun& run, float time) {
+  for (const TelemetryRow& r : run.rows)
+    if (r.time >= time - 1e-3f) return r;
+  return run.rows.back();
+}
+
+TEST(ProvingGround, FullThrottleShiftsUpThroughEveryGearAndBackDownUnderBraking) {
+  const DriveRun run = Drive(DriveFile("full_throttle"));
+  ASSERT_FALSE(run.rows.empty());
+  const std::optional<CarTuning> hatch = LoadCarTuning(std::filesystem::path(ContentDir()) / "cars" / "hatch.json");
+  ASSERT_TRUE(hatch);
+  const int top = static_cast<int>(hatch->Gearbox.GearsRatio.size());
+
+  // Gear changes while on the throttle, then while braking.
+  std::vector<int> up, down;
+  for (size_t i = 1; i < run.rows.size(); ++i) {
+    const TelemetryRow& r = run.rows[i];
+    if (r.gear == run.rows[i - 1].gear) continue;
+    (r.throttle > 0.0f ? up : down).push_back(r.gear);
+  }
+  std::vector<int> everyGearUp, everyGearDown;
+  for (int g = 2; g <= top; ++g) everyGearUp.push_back(g);
+  for (int g = top - 1; g >= 1; --g) everyGearDown.push_back(g);
+  EXPECT_EQ(up, everyGearUp) << "one upshift per gear, in order, no hunting";
+  ASSERT_GE(down.size(), everyGearDown.size());
+  EXPECT_EQ(std::vector<int>(down.begin(), down.begin() + static_cast<long>(everyGearDown.size())), everyGearDown);
+  const TelemetryRow& last = run.rows.back();
+  EXPECT_LT(last.speed, 0.5f);
+  EXPECT_GE(last.gear, 0) << "stopped without engaging reverse";
+  float topSpeed = 0.0f;
+  for (const TelemetryRow& r : run.rows) topSpeed = std::max(topSpeed, r.speedInHour);
+  engine::Log::Info("full throttle: top gear {0} reached, {1} km/h", top, topSpeed);
+}
+
+TEST(ProvingGround, AbsStopFrom100IsWithinTenPercentOfTheIdealDistance) {
+  const DriveRun run = Drive(DriveFile("abs_stop"));
+  ASSERT_FALSE(run.rows.empty());
+  // mu: the tyres' peak forward grip on asphalt (friction-curve ExtremumValue x surface stiffness 1).
+  const std::optional<CarTuning> hatch = LoadCarTuning(std::filesystem::path(ContentDir()) / "cars" / "hatch.json");
+  ASSERT_TRUE(hatch);
+  const float mu = hatch->Wheels[0].ForwardFriction.extremumValue * 1.0f;
+
+  size_t onset = 0;
+  while (onset < run.rows.size() && run.rows[onset].brake <= 0.0f) ++onset;
+  ASSERT_LT(onset, run.rows.size());
+  size_t stop = onset;
+  while (stop < run.rows.size() && run.rows[stop].speed > 0.05f && run.rows[stop].gear > 0) ++stop;
+  ASSERT_LT(stop, run.rows.size()) << "never stopped";
+  bool absWorked = false;
+  for (size_t i = onset; i < stop; ++i) absWorked = absWorked || run.rows[i].absIsActive;
+
+  const float v = run.rows[onset].speed;
+  const float ideal = v * v / (2.0f * mu * 9.81f);
+  const float distance = Distance(run.rows[onset], run.rows[stop]);
+  engine::Log::Info("ABS stop from {0} km/h: {1} m, ideal {2} m (mu {3})", engine::FormatFixed(v * 3.6f, 1),
+                    engine::FormatFixed(distance, 2), engine::FormatFixed(ideal, 2), mu);
+  EXPECT_NEAR(v * 3.6f, 100.0f, 2.0f);
+  EXPECT_TRUE(absWorked) << "the anti-lock released a wheel at least once";
+  EXPECT_GT(distance, ideal * 0.9f);
+  EXPECT_LT(distance, ideal * 1.1f);
+}
+
+TEST(ProvingGround, HandbrakeTurnAt40YawsTheCarMoreThan90Degrees) {
+  const DriveRun run = Drive(DriveFile("handbrake_turn"));
+  ASSERT_FALSE(run.rows.empty());
+  size_t pull = 0;
+  while (pull < run.rows.size() && !run.rows[pull].handBrake) ++pull;
+  ASSERT_LT(pull, run.rows.size());
+  EXPECT_NEAR(run.rows[pull].speedInHour, 40.0f, 2.0f);
+  float yaw = 0.0f;
+  for (size_t i = pull; i < run.rows.size(); ++i)
+    yaw = std::max(yaw, std::abs(run.rows[i].heading - run.rows[pull].heading));
+  engine::Log::Info("handbrake turn: yawed {0} deg", engine::FormatFixed(yaw, 1));
+  EXPECT_GT(yaw, 90.0f);
+  EXPECT_GT(run.rows.back().upY, 0.99f) << "and stays on its wheels";
+}
+
+TEST(ProvingGround, ScriptedDriftHoldsItsAngleForThreeSeconds) {
+  const DriveRun run = Drive(DriveFile("drift"));
+  float longest = 0.0f, start = -1.0f;
+  for (const TelemetryRow& r : run.rows) {
+    const float a = std::abs(r.velocityAngle);
+    if (a >= 15.0f && a <= 60.0f && r.speed > 3.0f) {
+      if (start < 0.0f) start = r.time;
+      longest = std::max(longest, r.time - start);
+    } else {
+      start = -1.0f;
+    }
+  }
+  engine::Log::Info("drift: held 15..60 deg for {0} s", engine::FormatFixed(longest, 2));
+  EXPECT_GE(longest, 3.0f);
+}
+
+TEST(ProvingGround, ResetFromTheRoofLandsUprightAtRest) {
+  const DriveRun run = Drive(DriveFile("roof_reset"));
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_LT(run.rows.front().upY, -0.99f) << "starts on its roof";
+  const TelemetryRow& before = At(run, 2.9f);
+  const TelemetryRow& end = run.rows.back();
+  EXPECT_LT(before.upY, -0.99f);
+  EXPECT_GT(end.upY, 0.995f);
+  EXPECT_LT(end.speed, 0.05f);
+  EXPECT_NEAR(end.heading, before.heading, 1.0f) << "same heading";
+  EXPECT_NEAR(end.position.y, 0.0f, 0.03f) << "back on the pad";
+  for (const game::TelemetryWheel& w : end.wheels) EXPECT_TRUE(w.grounded);
+}
+
+TEST(ProvingGround, HandbrakeHoldsTheCarOnTheTwentyPercentSlope) {
+  const DriveRun run = Drive(DriveFile("slope_hold"));
+  const TelemetryRow& settled = At(run, 1.0f);
+  const TelemetryRow& later = At(run, 11.0f);
+  ASSERT_NEAR(later.time - settled.time, 10.0f, 0.05f);
+  EXPECT_GT(settled.position.y, 2.0f) << "on the slope, not at its foot";
+  const float moved = Distance(settled, later);
+  engine::Log::Info("slope hold: moved {0} mm in 10 s", engine::FormatFixed(moved * 1000.0f, 2));
+  EXPECT_LT(moved, 0.01f);
+}
+
+TEST(ProvingGround, SameDriveGivesByteIdenticalTelemetry) {
+  const DriveRun a = Drive(DriveFile("drift"));
+  const DriveRun b = Drive(DriveFile("drift"));
+  ASSERT_FALSE(a.lines.empty());
+  EXPECT_EQ(a.lines, b.lines);
+}
+
+TEST(ProvingGround, ABadDriveFileIsReportedAndTheRunGoesOn) {
+  const std::filesystem::path bad = std::filesystem::temp_directory_path() / "crumple_bad_drive.json";
+  {
+    std::ofstream out(bad);
+    out << R"({"keys": [{"time": 0, "acceleration": 1}, {"time": 1, "horizontal": 3}]})";
+  }
+  engine::LogCapture cap;
+  const DriveRun run = Drive(bad, 1.0f);
+  EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "keys[1].horizontal = 3 is outside -1..1"));
+  EXPECT_TRUE(run.hadCar) << "the pad still has its car";
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_LT(run.rows.back().speed, 0.1f) << "nobody drives it";
+  std::filesystem::remove(bad);
+}
+
+}  // namespace
+}  // namespace content
