@@ -111,28 +111,49 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   std::optional<RaycastHit> nearest;
   std::vector<std::pair<ColliderState*, RaycastHit>> hits;
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Proxy(proxy); }
+  // Boxes with an object of their own (static colliders, triggers) are tested exactly here instead of
+  // by Bullet's convex ray test, which misses far from the centre of a long box (a runway).
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!filter.Proxy(proxy)) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const ObjectTag* tag = WorldState::TagOf(object);
+    ColliderState* c = tag ? tag->collider : nullptr;
+    if (!c || !c->object || !c->shape || c->shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+    btScalar fraction = 1;
+    btVector3 normal;
+    if ((c = filter.Accept(object, -1)) && RefineBoxHit(*c, from, to, fraction, normal))
+      // Bullet asks this through a const callback it owns no other way to answer; we own the object.
+      const_cast<RayCollector*>(this)->Record(c, object, fraction, normal, -1);
+    return false;
+  }
+
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderState* c = filter.Accept(r.m_collisionObject, index);
     if (!c) return m_closestHitFraction;
     btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
                                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    RefineBoxHit(*c, from, to, r.m_hitFraction, normal);
-    const btVector3 point = from.lerp(to, r.m_hitFraction);
-    RaycastHit h = MakeHit(c, point, normal, (to - from).length() * r.m_hitFraction, index);
-    m_collisionObject = r.m_collisionObject;
+    btScalar fraction = r.m_hitFraction;
+    RefineBoxHit(*c, from, to, fraction, normal);  // boxes inside a body's compound
+    Record(c, r.m_collisionObject, fraction, normal, index);
+    return m_closestHitFraction;
+  }
+
+  void Record(ColliderState* c, const btCollisionObject* object, btScalar fraction, const btVector3& normal,
+              int index) {
+    if (!all && fraction >= m_closestHitFraction) return;
+    RaycastHit h = MakeHit(c, from.lerp(to, fraction), normal, (to - from).length() * fraction, index);
+    m_collisionObject = object;
     if (all) {
       auto it = std::find_if(hits.begin(), hits.end(), [c](auto& e) { return e.first == c; });
       if (it == hits.end())
         hits.push_back({c, h});
       else if (h.distance < it->second.distance)
         it->second = h;
-      return m_closestHitFraction;
+      return;
     }
-    m_closestHitFraction = r.m_hitFraction;
+    m_closestHitFraction = fraction;
     nearest = h;
-    return r.m_hitFraction;
   }
 };
 

@@ -341,6 +341,17 @@ TEST_F(PhysicsQueryTest, RayHitsOnBoxesAreExactWhateverTheirSize) {
   }
 }
 
+TEST_F(PhysicsQueryTest, RaysFindALongBoxAlongItsWholeLength) {
+  SceneObject& runway = StaticBox("Runway", {0, -0.5f, 1500}, {40, 1, 3000});
+  for (float z : {20.0f, 1000.0f, 2900.0f, 2999.0f}) {
+    auto hit = world().Raycast({0.3f, 0.5f, z}, Vector3::Down(), 1.0f);
+    ASSERT_TRUE(hit) << "z " << z;
+    EXPECT_EQ(&hit->collider->object(), &runway);
+    EXPECT_NEAR(hit->distance, 0.5f, 1e-5f);
+  }
+  EXPECT_FALSE(world().Raycast({0.3f, 0.5f, 3001}, Vector3::Down(), 1.0f)) << "past its end";
+}
+
 TEST_F(PhysicsQueryTest, RaysStartingInsideAColliderDoNotReportIt) {
   auto cube = std::make_shared<Mesh>(
       std::vector<Vector3>{
