@@ -293,7 +293,7 @@ void BuildProvingGround(engine::Scene& s) {
   auto asphalt = Matte({0.25f, 0.26f, 0.28f, 1}, "Asphalt", 0.2f);
   auto concrete = Matte({0.58f, 0.57f, 0.54f, 1}, "Concrete", 0.15f);
   Slab(s, "Pad", {0, 0, 0}, {2 * L::kPadHalf, 1.0f, 2 * L::kPadHalf}, 0.0f, GroundType::Asphalt, asphalt);
-  // The runway in 200 m slabs: long thin boxes make the wheel rays' broadphase miss.
+  // The runway in 200 m slabs: the renderer culls and picks shadow casters per slab.
   for (float z = L::kPadHalf; z < L::kRunwayEnd - 1.0f; z += 200.0f)
     Slab(s, "Runway", {0, 0, z + 100.0f}, {40.0f, 1.0f, 200.02f}, 0.0f, GroundType::Asphalt, asphalt);
   // Raised 2 cm so the wheel's ray meets the patch, not the pad under it.
