@@ -10,7 +10,7 @@
 //   - impulse = sum over the pair's contact points of normal * impulse applied in that step (N s):
 //     the impulse the other side gave this body during the step.
 // Pointers are valid during the callback. In OnContactEnd the other side may already be destroyed:
-// then collider, rigidbody and gameObject are null and contacts is empty.
+// then collider, rigidbody and otherObject are null and contacts is empty.
 #include <vector>
 
 #include "engine/core/vector3.h"
@@ -35,12 +35,12 @@ struct Collision {
   Vector3 relativeVelocity;           // m/s, other minus this, before the step
   Collider* collider = nullptr;       // the other collider
   RigidBody* rigidbody = nullptr;     // the other body; null for a static collider
-  SceneObject* gameObject = nullptr;  // the other collider's object
+  SceneObject* otherObject = nullptr;  // the other collider's object
   Collider* thisCollider = nullptr;
   RigidBody* thisRigidbody = nullptr;  // null when this side is a static collider
 
   // The other collider's object (null only in OnContactEnd after it was destroyed).
-  SceneObject* object() const { return gameObject; }
+  SceneObject* object() const { return otherObject; }
   int contactCount() const { return static_cast<int>(contacts.size()); }
   const ContactPoint& GetContact(int index) const { return contacts.at(static_cast<size_t>(index)); }
 };

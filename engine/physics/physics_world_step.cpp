@@ -233,7 +233,7 @@ Collision MakeRecord(ColliderState* self, ColliderState* other, const PairInfo* 
   r.thisRigidbody = WorldState::SimulatedBody(self);
   r.collider = other->owner;
   r.rigidbody = WorldState::SimulatedBody(other);
-  r.gameObject = &other->owner->object();
+  r.otherObject = &other->owner->object();
   if (!p) return r;
   Vector3 mean;
   for (const PairPoint& pp : p->points) {
@@ -288,7 +288,7 @@ void WorldState::Dispatch(float /*dt*/) {
         if (other) {
           e.record.collider = other;
           e.record.rigidbody = other->attachedRigidbody();
-          e.record.gameObject = &other->object();
+          e.record.otherObject = &other->object();
         }
       }
       events.push_back(std::move(e));
@@ -349,7 +349,7 @@ void WorldState::Dispatch(float /*dt*/) {
         });
         break;
       case EventKind::End:
-        if (!other) e.record.collider = nullptr, e.record.rigidbody = nullptr, e.record.gameObject = nullptr;
+        if (!other) e.record.collider = nullptr, e.record.rigidbody = nullptr, e.record.otherObject = nullptr;
         ForEachTarget(*self, [&](Component& c) { c.OnContactEnd(e.record); });
         break;
       case EventKind::Enter:

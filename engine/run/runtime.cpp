@@ -8,7 +8,7 @@
 namespace engine {
 
 Runtime::Runtime()
-    : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
+    : persistent_(std::make_unique<Scene>(*this, "KeptAcrossLoads", -1)),
       active_(std::make_unique<Scene>(*this, "Empty", -1)) {}
 
 Runtime::~Runtime() {

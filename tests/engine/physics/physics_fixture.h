@@ -78,7 +78,7 @@ struct ContactLog : Component {
   void Add(const char* what, const std::string& other, const Collision* c = nullptr) {
     entries.push_back({what, other, time().stepCount(), c ? *c : Collision{}});
   }
-  static std::string NameOf(const Collision& c) { return c.gameObject ? c.gameObject->name() : "<gone>"; }
+  static std::string NameOf(const Collision& c) { return c.otherObject ? c.otherObject->name() : "<gone>"; }
   void OnContactBegin(const Collision& c) override { Add("begin", NameOf(c), &c); }
   void OnContactStay(const Collision& c) override { Add("stay", NameOf(c), &c); }
   void OnContactEnd(const Collision& c) override { Add("end", NameOf(c), &c); }

@@ -126,7 +126,7 @@ TEST_F(PhysicsWorldTest, CarIntoWallRecordPointsFromWallIntoCar) {
   const Collision& hit = carLog.First("begin")->record;
   EXPECT_EQ(hit.collider, wall.GetComponent<Collider>());
   EXPECT_EQ(hit.rigidbody, nullptr) << "a static wall has no body";
-  EXPECT_EQ(hit.gameObject, &wall);
+  EXPECT_EQ(hit.otherObject, &wall);
   EXPECT_EQ(hit.thisCollider, car.object().GetComponent<Collider>());
   EXPECT_EQ(hit.thisRigidbody, &car);
   ASSERT_FALSE(hit.contacts.empty());
@@ -165,7 +165,7 @@ TEST_F(PhysicsWorldTest, ContactEndsWhenAColliderIsDisabledOrDestroyed) {
   scene().Destroy(b.object());
   Step(2);
   ASSERT_EQ(floorLog.Count("end"), 2);
-  EXPECT_EQ(floorLog.entries.back().record.gameObject, nullptr) << "the other side is gone";
+  EXPECT_EQ(floorLog.entries.back().record.otherObject, nullptr) << "the other side is gone";
   EXPECT_EQ(floorLog.entries.back().record.thisCollider, floor.GetComponent<Collider>());
 }
 
@@ -174,7 +174,7 @@ TEST_F(PhysicsWorldTest, DestroyingTheOtherInsideACallbackKeepsTheDispatchSafe) 
     int begins = 0;
     void OnContactBegin(const Collision& c) override {
       ++begins;
-      if (c.gameObject) scene().Destroy(*c.gameObject);
+      if (c.otherObject) scene().Destroy(*c.otherObject);
     }
   };
   SceneObject& floor = Floor();
