@@ -20,10 +20,13 @@
 #include "engine/platform/sdl_input_source.h"
 #include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
+#include "engine/services/advert_system.h"
+#include "engine/services/local_advert_service.h"
 #include "engine/storage/data_dir.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
+#include "game/services/ads_settings.h"
 
 namespace app {
 
@@ -109,6 +112,9 @@ int Run(const Options& options) {
   runtime.AddSystem(std::make_unique<engine::AudioSystem>(OpenAudio(options, platform != nullptr)));
   if (platform) runtime.AddSystem(platform->CreateRenderSystem());
   else runtime.AddSystem(std::make_unique<engine::RenderSystem>());
+  // Adverts: the local service (an overlay with a countdown) until a phone build brings its SDK.
+  runtime.AddSystem(std::make_unique<engine::AdvertSystem>(std::make_unique<engine::LocalAdvertService>(runtime)));
+  game::LoadAdsSettings(runtime, std::filesystem::path(content::ContentDir()) / "settings" / "ads.json");
 
   content::Register(runtime);
   content::DriveSession drive;

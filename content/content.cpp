@@ -1,5 +1,9 @@
 #include "content/content.h"
 
+#include "content/camera/camera_rig.h"
+#include "content/hud/dashboard.h"
+#include "content/hud/mobile_controls.h"
+#include "content/player/player_templates.h"
 #include "content/scenes/scenes.h"
 #include "content/vehicles/car_template.h"
 #include "engine/run/runtime.h"
@@ -11,6 +15,11 @@ const char* ContentDir() { return CRUMPLE_CONTENT_DIR; }
 void Register(engine::Runtime& runtime) {
   runtime.resources().SetTextRoot(std::filesystem::path(ContentDir()) / "resources");
   RegisterCars(runtime);
+  // The player's parts first: the player templates take in whichever of them are registered.
+  RegisterCameraRig(runtime);
+  RegisterDashboard(runtime);
+  RegisterMobileControls(runtime);
+  RegisterPlayerTemplates(runtime);
   RegisterScenes(runtime.scenes());
 }
 

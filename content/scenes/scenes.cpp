@@ -7,6 +7,7 @@ namespace content {
 void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(0, "Boot", BuildBootScene);
   scenes.Add(2, "proving-ground", BuildProvingGround);
+  scenes.Add(3, "free-drive", BuildFreeDrive);
 }
 
 }  // namespace content

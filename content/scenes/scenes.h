@@ -10,6 +10,7 @@ namespace content {
 
 void BuildBootScene(engine::Scene& scene);
 void BuildProvingGround(engine::Scene& scene);  // proving_ground.cpp
+void BuildFreeDrive(engine::Scene& scene);      // free_drive.cpp
 
 void RegisterScenes(engine::SceneRegistry& scenes);
 

@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/player/game_controller.h"
 #include "game/vehicle/car_controller.h"
 
 namespace content {
@@ -18,7 +19,9 @@ void DevOverlay::OnFrame() {
   if (sinceRefresh_ < refreshInterval || !label) return;
   const float fps = sinceRefresh_ > 0 ? framesSinceRefresh_ / sinceRefresh_ : 0;
   std::string text = engine::Format("{0}   {1} fps", scene().name(), static_cast<int>(fps + 0.5f));
-  if (auto* car = runtime().FindFirst<game::CarController>()) {
+  game::GameController* game = game::GameController::Instance();
+  game::CarController* car = game && game->PlayerCar1() ? game->PlayerCar1() : runtime().FindFirst<game::CarController>();
+  if (car) {
     const int gear = car->CurrentGear();
     const std::string gearText = gear < 0 ? "R" : gear == 0 ? "N" : engine::ToText(gear);
     text += engine::Format("\n{0} km/h   gear {1}   {2} rpm", static_cast<int>(car->SpeedInHour() + 0.5f), gearText,

@@ -1,6 +1,6 @@
 #pragma once
 // A small read-out in the top-left corner for development runs and screenshots: scene, frame rate,
-// and the speed and gear of the first car in the scene. The real dashboard is game/feedback's job.
+// and the speed and gear of the player's car (or the scene's first car). The real dashboard is game/feedback's job.
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 

@@ -1,0 +1,139 @@
+#include "content/hud/dashboard.h"
+
+#include "content/hud/hud_widgets.h"
+#include "engine/run/runtime.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/feedback/car_state_ui.h"
+
+namespace content {
+namespace {
+
+using engine::AnchorPreset;
+using engine::Color;
+using engine::Vector2;
+using hud::Label;
+using hud::Node;
+using hud::Panel;
+
+constexpr Color kPanelColor{0.03f, 0.04f, 0.06f, 0.55f};
+constexpr Color kTrackColor{1, 1, 1, 0.12f};
+constexpr Color kDimLabel{0.75f, 0.78f, 0.82f, 0.55f};
+constexpr Color kWarningColor{1.0f, 0.62f, 0.1f, 0.9f};
+
+// A warning light: a dim label that stays readable, over an amber lamp the dashboard fades.
+engine::Image& WarningLight(engine::SceneObject& parent, const char* name, const char* label, Vector2 position) {
+  engine::Image& lamp = Panel(parent, name, AnchorPreset::kTopLeft, position, {58, 30}, kWarningColor);
+  Label(lamp.object(), "Label", AnchorPreset::kStretchAll, {}, {}, label, 20, engine::TextAnchor::kMiddleCenter,
+        {0.9f, 0.92f, 0.95f, 0.9f});
+  return lamp;
+}
+
+}  // namespace
+
+void BuildDashboard(engine::SceneObject& root) {
+  hud::AddHudCanvas(root, 5);
+
+  // The panel carries the dashboard component: unbound, only the panel hides; split screen moves it.
+  engine::Image& panel = Panel(root, "CarState", AnchorPreset::kBottomRight, {-24, 24}, {620, 300}, kPanelColor);
+  engine::SceneObject& p = panel.object();
+  auto& ui = p.AddComponent<game::CarStateUI>();
+  ui.UpdateSpeedTime = 0.1f;
+
+  // Speed read-out on the left.
+  ui.CurrentSpeedText =
+      &Label(p, "Speed", AnchorPreset::kTopLeft, {20, -50}, {230, 100}, "0", 84, engine::TextAnchor::kMiddleRight);
+  ui.MeasurementUnits = &Label(p, "Units", AnchorPreset::kTopLeft, {20, -150}, {230, 30}, "kmh", 24,
+                               engine::TextAnchor::kUpperRight, kDimLabel);
+
+  // Tachometer on the right: an arc track, the arc fill, the needle and the gear in the middle.
+  engine::RectTransform& tach = Node(p, "Tachometer", AnchorPreset::kMiddleRight, {-20, 0}, {250, 250});
+  engine::Image& track =
+      Panel(tach.object(), "Track", AnchorPreset::kStretchAll, {}, {}, kTrackColor, hud::RingTexture(0.82f));
+  track.type = engine::ImageType::kFilled;
+  track.fillMethod = engine::FillMethod::kRadial360;
+  track.fillOrigin = 0;  // bottom; the gap of the dial
+  track.fillAmount = 0.75f;
+  track.fillClockwise = true;
+  // Radial fills start at the bottom; the dial begins an eighth of a turn later, at 7:30.
+  track.GetComponent<engine::RectTransform>()->localRotation = -45;
+  engine::Image& fill =
+      Panel(tach.object(), "Fill", AnchorPreset::kStretchAll, {}, {}, {1, 1, 1, 0.8f}, hud::RingTexture(0.82f));
+  fill.type = engine::ImageType::kFilled;
+  fill.fillMethod = engine::FillMethod::kRadial360;
+  fill.fillClockwise = true;
+  fill.fillAmount = 0;
+  fill.GetComponent<engine::RectTransform>()->localRotation = -45;
+  ui.FillTachometrImage = &fill;
+  ui.ZeroRpmFill = 0.0f;
+  ui.MaxRpmFill = 0.75f;
+
+  engine::RectTransform& needlePivot = Node(tach.object(), "NeedlePivot", AnchorPreset::kMiddleCenter, {}, {0, 0});
+  engine::Image& needle =
+      Panel(needlePivot.object(), "Needle", AnchorPreset::kMiddleCenter, {}, {6, 108}, {0.92f, 0.95f, 1, 1});
+  needle.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.0f};
+  ui.ArrowRotateTransform = &needlePivot;
+  ui.ArrowImage = &needle;
+  ui.ZeroRpmArrowAngle = 135;  // 7:30 on the dial
+  ui.MaxRpmArrowAnle = -135;   // 4:30
+
+  ui.GearCircleImage = &Panel(tach.object(), "GearRing", AnchorPreset::kMiddleCenter, {}, {96, 96},
+                              {0.92f, 0.95f, 1, 1}, hud::RingTexture(0.86f));
+  Panel(tach.object(), "GearBack", AnchorPreset::kMiddleCenter, {}, {84, 84}, {0, 0, 0, 0.45f}, hud::DiscTexture());
+  ui.CurrentGearText = &Label(tach.object(), "Gear", AnchorPreset::kMiddleCenter, {}, {84, 84}, "N", 56);
+  ui.LowRpmColor = {0.92f, 0.95f, 1, 1};
+  ui.MediumRpmColor = {1.0f, 0.78f, 0.22f, 1};
+  ui.HighRpmColor = {1.0f, 0.25f, 0.2f, 1};
+
+  // Turbo gauge: a small half dial under the speed, shown for cars with a turbo.
+  engine::RectTransform& turbo = Node(p, "Turbo", AnchorPreset::kBottomLeft, {20, 34}, {90, 90});
+  Panel(turbo.object(), "Dial", AnchorPreset::kStretchAll, {}, {}, kTrackColor, hud::RingTexture(0.8f));
+  Label(turbo.object(), "Label", AnchorPreset::kBottomCenter, {0, -26}, {90, 24}, "TURBO", 16,
+        engine::TextAnchor::kMiddleCenter, kDimLabel);
+  engine::RectTransform& turboPivot = Node(turbo.object(), "NeedlePivot", AnchorPreset::kMiddleCenter, {}, {0, 0});
+  Panel(turboPivot.object(), "Needle", AnchorPreset::kMiddleCenter, {}, {4, 40}, {0.4f, 0.85f, 1, 1})
+      .GetComponent<engine::RectTransform>()
+      ->pivot = {0.5f, 0.0f};
+  ui.TurboStateGO = &turbo.object();
+  ui.TurboArrowTransform = &turboPivot;
+  ui.ZeroTurboAngle = 90;
+  ui.MaxTurboAngle = -90;
+
+  // Boost reserve bar along the bottom of the speed area.
+  engine::RectTransform& boost = Node(p, "Boost", AnchorPreset::kBottomLeft, {150, 40}, {130, 16});
+  Panel(boost.object(), "Track", AnchorPreset::kStretchAll, {}, {}, kTrackColor);
+  engine::Image& boostFill = Panel(boost.object(), "Fill", AnchorPreset::kStretchAll, {}, {}, {0.3f, 0.8f, 1, 0.9f});
+  boostFill.type = engine::ImageType::kFilled;
+  boostFill.fillMethod = engine::FillMethod::kHorizontal;
+  Label(boost.object(), "Label", AnchorPreset::kTopLeft, {0, 24}, {130, 22}, "BOOST", 16,
+        engine::TextAnchor::kLowerLeft, kDimLabel);
+  ui.BoostStateGO = &boost.object();
+  ui.BoostFillImage = &boostFill;
+
+  // Warning lights along the top edge.
+  ui.HandbrakeIcon = &WarningLight(p, "Handbrake", "(P)", {20, -14});
+  ui.ABSIcon = &WarningLight(p, "ABS", "ABS", {86, -14});
+  ui.TCSIcon = &WarningLight(p, "TCS", "TCS", {152, -14});
+
+  // Damage diagram, top view with the nose up, between the lights and the tachometer.
+  engine::RectTransform& diagram = Node(p, "Damage", AnchorPreset::kTopLeft, {250, -20}, {70, 90});
+  diagram.pivot = {0.5f, 0.5f};
+  diagram.anchoredPosition = {250 + 35, -20 - 45};
+  Panel(diagram.object(), "Body", AnchorPreset::kMiddleCenter, {}, {30, 62}, {1, 1, 1, 0.18f});
+  ui.WheelImageRef = &Panel(diagram.object(), "Wheel", AnchorPreset::kMiddleCenter, {}, {10, 18}, {1, 1, 1, 1});
+  ui.EngineImage = &Panel(diagram.object(), "Engine", AnchorPreset::kMiddleCenter, {0, 18}, {18, 14}, {1, 1, 1, 1});
+  ui.MaxLocalDistanceBetweenWheels = 34;
+  ui.FullHPPartColor = {0.55f, 0.9f, 0.55f, 0.9f};
+  ui.HightHPPartColor = {0.95f, 0.85f, 0.3f, 0.9f};
+  ui.LowHPPartColor = {0.95f, 0.3f, 0.2f, 0.9f};
+  ui.DeadPartColor = {0.3f, 0.3f, 0.3f, 0.6f};
+}
+
+void RegisterDashboard(engine::Runtime& runtime) {
+  runtime.templates().Register(kDashboardTemplate, [](engine::SceneObject& root) { BuildDashboard(root); });
+}
+
+}  // namespace content

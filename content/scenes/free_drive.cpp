@@ -1,0 +1,296 @@
+// Scene 3, "free-drive": a park to drive around in for its own sake. A stadium-shaped street loop
+// (two 200 m straights joined by 60 m curves) around a grass infield with a dirt patch and a cone
+// slalom on it, a sand pit, a hill to climb, a crate stack to crash into, and a kicker with a
+// landing ramp on the east straight. The player starts on the west straight heading north, next
+// to a small car park, so "next car" (N) has somewhere to go.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "content/player/player_templates.h"
+#include "content/scenes/scenes.h"
+#include "content/ui/dev_overlay.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitives.h"
+#include "engine/render/render_system.h"
+#include "engine/run/runtime.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "game/player/game_controller.h"
+#include "game/player/vehicle_loader.h"
+#include "game/vehicle/car_controller.h"
+#include "game/vehicle/ground_detection.h"
+#include "game/vehicle/ground_entity.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Vector3;
+using game::GroundType;
+
+// Where things are (world m). The loop's straights run along z; its curves are half circles of
+// radius kEastX round (0, kStraightStart) and (0, kStraightEnd).
+struct L {
+  static constexpr float kGroundHalf = 200.0f;  // the grass spans x, z in [-200, 200]
+  static constexpr float kWestX = -60.0f;       // centre lines of the straights
+  static constexpr float kEastX = 60.0f;
+  static constexpr float kStraightStart = -100.0f;
+  static constexpr float kStraightEnd = 100.0f;
+  static constexpr float kRoadWidth = 12.0f;
+  static constexpr float kRoadTop = 0.03f;  // above the grass, so wheels read asphalt
+  static constexpr float kStartZ = -80.0f;  // the start, on the west straight heading +z
+  static constexpr float kJumpZ = 0.0f;     // lip of the kicker on the east straight
+  static constexpr float kJumpGap = 7.0f;   // kicker lip to landing top
+  static constexpr float kHillStartZ = 10.0f;
+  static constexpr float kHillLength = 30.0f;  // each side of the 15 % hill
+  static constexpr float kDirtX = 0.0f, kDirtZ = -50.0f;
+  static constexpr float kSandX = -36.0f, kSandZ = -50.0f;
+  static constexpr float kCratesX = 30.0f, kCratesZ = -20.0f;
+};
+using MaterialPtr = std::shared_ptr<engine::Material>;
+
+struct Surface {
+  GroundType type;
+  const char* caption;
+  float stiffness;  // tyre grip multiplier
+};
+constexpr Surface kSurfaces[] = {
+    {GroundType::Asphalt, "Asphalt", 1.0f},
+    {GroundType::Ground, "Grass", 0.7f},
+    {GroundType::Dirt, "Dirt", 0.72f},
+    {GroundType::Sand, "Sand", 0.48f},
+};
+
+// Cars of the car park, beside the start; the player's own car comes first (saved "CarID").
+constexpr const char* kCars[] = {"Hatch", "Coupe"};
+
+MaterialPtr Matte(const Color& c, const char* name, float smoothness = 0.1f) {
+  auto m = engine::Material::Lit(c, name);
+  m->properties.SetFloat(engine::Material::kSmoothness, smoothness);
+  return m;
+}
+
+SceneObject& Visual(engine::Scene& s, const std::string& name, std::shared_ptr<engine::Mesh> mesh, MaterialPtr material,
+                    const Vector3& position, const Quaternion& rotation = Quaternion::Identity()) {
+  SceneObject& o = s.CreateObject(name);
+  o.transform().SetPositionAndRotation(position, rotation);
+  o.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
+  o.AddComponent<engine::MeshRenderer>().material = std::move(material);
+  return o;
+}
+
+// A slab whose top face is at `topY`, with a box collider and one surface.
+SceneObject& Slab(engine::Scene& s, const std::string& name, const Vector3& centre, const Vector3& size, float topY,
+                  GroundType type, MaterialPtr material, const Quaternion& rotation = Quaternion::Identity()) {
+  SceneObject& o =
+      Visual(s, name, engine::MakeBox(size), std::move(material), {centre.x, topY - size.y * 0.5f, centre.z}, rotation);
+  o.AddComponent<engine::BoxCollider>().size = size;
+  o.AddComponent<game::ObjectGroundEntity>().GroundType = type;
+  return o;
+}
+
+SceneObject& Ramp(engine::Scene& s, const std::string& name, const Vector3& centre, float width, float rise,
+                  float length, const Quaternion& rotation, MaterialPtr material) {
+  auto mesh = engine::MakeRamp(width, rise, length);
+  SceneObject& o = Visual(s, name, mesh, std::move(material), centre, rotation);
+  o.AddComponent<engine::MeshCollider>().SetMesh(mesh);
+  o.AddComponent<game::ObjectGroundEntity>().GroundType = GroundType::Asphalt;
+  return o;
+}
+
+void BuildStreets(engine::Scene& s, const MaterialPtr& asphalt, const MaterialPtr& kerb) {
+  const float length = L::kStraightEnd - L::kStraightStart;
+  const float mid = (L::kStraightEnd + L::kStraightStart) * 0.5f;
+  for (float x : {L::kWestX, L::kEastX})
+    Slab(s, "Street", {x, 0, mid}, {L::kRoadWidth, 0.3f, length}, L::kRoadTop, GroundType::Asphalt, asphalt);
+  // The curves in short straight pieces, a little longer than their arc so they overlap.
+  const float radius = L::kEastX;
+  constexpr int kPieces = 28;
+  const float piece = engine::math::kPi * radius / kPieces * 1.15f;
+  for (int end = 0; end < 2; ++end) {
+    const float cz = end ? L::kStraightEnd : L::kStraightStart;
+    for (int i = 0; i < kPieces; ++i) {
+      // Angle from +x round through the far side: north curve bulges toward +z, south toward -z.
+      const float a = engine::math::kPi * (static_cast<float>(i) + 0.5f) / kPieces;
+      const float x = std::cos(a) * radius;
+      const float z = cz + (end ? 1.0f : -1.0f) * std::sin(a) * radius;
+      const float heading = std::atan2(x, z - cz) * engine::math::kRad2Deg + 90.0f;
+      Slab(s, "Curve", {x, 0, z}, {L::kRoadWidth, 0.3f, piece}, L::kRoadTop, GroundType::Asphalt, asphalt,
+           Quaternion::AngleAxis(heading, Vector3::Up()));
+      // Red and white kerb stones on the outside of the bend, for the look only.
+      if (i % 2 == 0) {
+        const float out = radius + L::kRoadWidth * 0.5f + 0.6f;
+        Visual(s, "Kerb", engine::MakeBox({1.2f, 0.12f, piece}), kerb,
+               {std::cos(a) * out, 0.05f, cz + (end ? 1.0f : -1.0f) * std::sin(a) * out},
+               Quaternion::AngleAxis(heading, Vector3::Up()));
+      }
+    }
+  }
+}
+
+void BuildJump(engine::Scene& s, const MaterialPtr& concrete) {
+  // On the right half of the east straight (driving north), so the loop can be driven past it.
+  const float x = L::kEastX + 3.0f;
+  const float rise = 1.3f, kick = 9.0f, land = 14.0f;
+  Ramp(s, "Kicker", {x, L::kRoadTop, L::kJumpZ - kick * 0.5f}, 5.0f, rise, kick, Quaternion::Identity(), concrete);
+  Ramp(s, "Landing", {x, L::kRoadTop, L::kJumpZ + L::kJumpGap + land * 0.5f}, 5.0f, rise, land,
+       Quaternion::AngleAxis(180.0f, Vector3::Up()), concrete);
+}
+
+void BuildHill(engine::Scene& s, const MaterialPtr& concrete) {
+  const float rise = L::kHillLength * 0.15f, width = 10.0f, top = 16.0f;
+  Ramp(s, "HillUp", {0, 0, L::kHillStartZ + L::kHillLength * 0.5f}, width, rise, L::kHillLength, Quaternion::Identity(),
+       concrete);
+  Slab(s, "HillTop", {0, 0, L::kHillStartZ + L::kHillLength + top * 0.5f}, {width, rise, top}, rise,
+       GroundType::Asphalt, concrete);
+  Ramp(s, "HillDown", {0, 0, L::kHillStartZ + 1.5f * L::kHillLength + top}, width, rise, L::kHillLength,
+       Quaternion::AngleAxis(180.0f, Vector3::Up()), concrete);
+}
+
+void BuildObstacles(engine::Scene& s) {
+  // A cone slalom across the dirt patch: light enough to knock flying.
+  auto cone = engine::MakeCylinder(0.25f, 0.05f, 0.7f, 12);
+  auto orange = Matte({0.95f, 0.45f, 0.08f, 1}, "Cone");
+  for (int i = 0; i < 8; ++i) {
+    const float x = (i % 2 ? 4.0f : -4.0f) + L::kDirtX;
+    SceneObject& c = Visual(s, "Cone", cone, orange, {x, 0.37f, L::kDirtZ - 21.0f + 6.0f * static_cast<float>(i)});
+    c.AddComponent<engine::BoxCollider>().size = {0.5f, 0.7f, 0.5f};
+    c.AddComponent<engine::RigidBody>().mass = 4.0f;
+  }
+  // A crate stack to crash into.
+  auto crate = engine::MakeBox({1.0f, 1.0f, 1.0f});
+  auto wood = Matte({0.62f, 0.45f, 0.25f, 1}, "Crate");
+  for (int row = 0; row < 3; ++row)
+    for (int i = 0; i < 4 - row; ++i) {
+      SceneObject& c = Visual(s, "Crate", crate, wood,
+                              {L::kCratesX + static_cast<float>(i) + 0.5f * static_cast<float>(row) - 1.5f,
+                               0.5f + static_cast<float>(row), L::kCratesZ});
+      c.AddComponent<engine::BoxCollider>().size = {1.0f, 1.0f, 1.0f};
+      c.AddComponent<engine::RigidBody>().mass = 25.0f;
+    }
+  // Concrete blocks outside the curves, where a car that runs wide ends up.
+  auto block = engine::MakeBox({3.0f, 0.8f, 0.6f});
+  auto grey = Matte({0.6f, 0.6f, 0.58f, 1}, "Barrier");
+  for (int end = 0; end < 2; ++end)
+    for (int i = 0; i < 7; ++i) {
+      const float a = engine::math::kPi * (static_cast<float>(i) + 1.0f) / 8.0f;
+      const float r = L::kEastX + L::kRoadWidth * 0.5f + 9.0f;
+      const float z = (end ? L::kStraightEnd : L::kStraightStart) + (end ? 1.0f : -1.0f) * std::sin(a) * r;
+      const float heading = std::atan2(std::cos(a), end ? std::sin(a) : -std::sin(a)) * engine::math::kRad2Deg + 90.0f;
+      SceneObject& b =
+          Visual(s, "Barrier", block, grey, {std::cos(a) * r, 0.4f, z}, Quaternion::AngleAxis(heading, Vector3::Up()));
+      b.AddComponent<engine::BoxCollider>().size = {3.0f, 0.8f, 0.6f};
+    }
+}
+
+void SetLook(engine::Scene& s) {
+  engine::RenderSystem* render = s.runtime().GetSystem<engine::RenderSystem>();
+  if (!render) return;
+  engine::RenderSettings& r = render->settings;
+  r.skyTopColor = {0.22f, 0.47f, 0.86f, 1};
+  r.skyHorizonColor = {0.82f, 0.88f, 0.95f, 1};
+  r.skyBottomColor = {0.42f, 0.48f, 0.40f, 1};
+  r.skyHorizonSharpness = 4.0f;
+  r.ambientSkyColor = {0.56f, 0.64f, 0.80f, 1};
+  r.ambientEquatorColor = {0.52f, 0.55f, 0.50f, 1};
+  r.ambientGroundColor = {0.28f, 0.30f, 0.22f, 1};
+  r.fog = true;
+  r.fogMode = engine::FogMode::Exponential;
+  r.fogColor = r.skyHorizonColor;
+  r.fogDensity = 0.002f;
+}
+
+void AddSun(engine::Scene& s) {
+  SceneObject& sun = s.CreateObject("Sun");
+  sun.transform().SetRotation(Quaternion::Euler(48.0f, -30.0f, 0.0f));
+  auto& light = sun.AddComponent<engine::Light>();
+  light.type = engine::LightType::Directional;
+  light.color = {1.0f, 0.97f, 0.9f, 1};
+  light.intensity = 1.1f;
+  light.shadows = engine::LightShadows::Soft;
+}
+
+void AddGroundDetection(engine::Scene& s) {
+  auto& ground = s.CreateObject("GroundDetection").AddComponent<game::GroundDetection>();
+  ground.DefaultGroundType = GroundType::Ground;
+  for (const Surface& surface : kSurfaces) {
+    game::GroundConfig c;
+    c.Caption = surface.caption;
+    c.GroundType = surface.type;
+    c.WheelStiffness = surface.stiffness;
+    ground.Configs.push_back(c);
+  }
+}
+
+// The player's car at the start, then the car park. Returns the player's car.
+game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
+  engine::Runtime& runtime = s.runtime();
+  const int chosen = game::SelectedCarIndex(runtime, static_cast<int>(std::size(kCars)), "free-drive");
+  game::CarController* player = nullptr;
+  auto place = [&](const char* name, const Vector3& at, float heading) -> game::CarController* {
+    const engine::Template car = runtime.templates().Get(name);
+    if (!car) {
+      engine::Log::Error("free-drive: no car named {0}", name);
+      return nullptr;
+    }
+    SceneObject* made = s.Instantiate(car, at, Quaternion::AngleAxis(heading, Vector3::Up()));
+    return made ? made->GetComponent<game::CarController>() : nullptr;
+  };
+  player = place(kCars[chosen < 0 ? 0 : chosen], start, 0.0f);
+  // Nose-in bays on the grass west of the start, then one more car on the infield.
+  for (int i = 0; i < 3; ++i)
+    place(kCars[(i + 1) % std::size(kCars)], {L::kWestX - 14.0f, 0, L::kStartZ + 12.0f + 5.0f * static_cast<float>(i)},
+          90.0f);
+  place(kCars[1], {-30.0f, 0, 20.0f}, 200.0f);
+  return player;
+}
+
+}  // namespace
+
+void BuildFreeDrive(engine::Scene& s) {
+  SetLook(s);
+  AddGroundDetection(s);
+  AddSun(s);
+
+  auto asphalt = Matte({0.24f, 0.25f, 0.27f, 1}, "Asphalt", 0.2f);
+  auto concrete = Matte({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f);
+  auto kerb = Matte({0.85f, 0.15f, 0.12f, 1}, "Kerb");
+  Slab(s, "Meadow", {0, 0, 0}, {L::kGroundHalf * 2, 1.0f, L::kGroundHalf * 2}, 0.0f, GroundType::Ground,
+       Matte({0.34f, 0.52f, 0.24f, 1}, "Grass"));
+  // Surfaces of the infield sit a little above the grass so a wheel's ray meets them first.
+  Slab(s, "DirtPatch", {L::kDirtX, 0, L::kDirtZ}, {24.0f, 0.2f, 56.0f}, 0.02f, GroundType::Dirt,
+       Matte({0.50f, 0.37f, 0.22f, 1}, "Dirt"));
+  Slab(s, "SandPit", {L::kSandX, 0, L::kSandZ}, {16.0f, 0.2f, 28.0f}, 0.02f, GroundType::Sand,
+       Matte({0.86f, 0.77f, 0.55f, 1}, "Sand"));
+  BuildStreets(s, asphalt, kerb);
+  BuildJump(s, concrete);
+  BuildHill(s, concrete);
+  BuildObstacles(s);
+
+  const Vector3 start{L::kWestX, L::kRoadTop, L::kStartZ};
+  SceneObject& respawn = s.CreateObject("StartPoint");
+  respawn.SetTag("Respawn");
+  respawn.transform().SetPosition(start);
+  game::CarController* car = PlaceCars(s, start);
+
+  auto& controller = s.CreateObject("GameController").AddComponent<game::GameController>();
+  controller.StartPositions.push_back(&respawn.transform());
+  if (car) controller.SetPlayerCar1(car);
+
+  // The player object (desktop or mobile template, with the camera rig and the dashboard) is made
+  // by the GameController on its first frame.
+  AddDevOverlay(s);
+}
+
+}  // namespace content

@@ -1,0 +1,80 @@
+#include "game/player/player_controller.h"
+
+#include "engine/core/log.h"
+#include "engine/run/runtime.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/template.h"
+#include "engine/scene/transform.h"
+#include "game/vehicle/car_controller.h"
+#include "game/vehicle/settings.h"
+
+namespace game {
+
+PlayerController* PlayerController::GetOrCreatePlayerController(engine::Runtime& runtime) {
+  if (PlayerController* existing = Instance()) return existing;
+  const ResourcesSettings& resources = B::ResourcesSettings(runtime);
+  const bool mobile = GameSettings::IsMobilePlatform(runtime);
+  const engine::Template& tmpl = mobile ? resources.PlayerControllerPrefab_ForMobile : resources.PlayerControllerPrefab;
+  if (!tmpl) {
+    engine::Log::Error("PlayerController: the settings have no {0} player template", mobile ? "mobile" : "desktop");
+    return nullptr;
+  }
+  engine::SceneObject* made = runtime.activeScene().Instantiate(tmpl);
+  PlayerController* player = made ? made->GetComponent<PlayerController>() : nullptr;
+  if (!player) {
+    engine::Log::Error("PlayerController: template {0} carries no PlayerController", tmpl.name());
+    if (made) runtime.activeScene().Destroy(*made);
+    return nullptr;
+  }
+  instance_ = player;
+  return player;
+}
+
+void PlayerController::OnCreate() {
+  instance_ = this;
+}
+
+void PlayerController::OnDestroy() {
+  if (VehicleController* v = Vehicle()) v->IsPlayerVehicle = false;
+}
+
+bool PlayerController::Initialize(VehicleController* vehicle) {
+  if (!InitializePlayer::Initialize(vehicle)) {
+    scene().Destroy(object());
+    return false;
+  }
+  for (const engine::Ref<InitializePlayer>& part : InitializeObjects)
+    if (InitializePlayer* p = part.get()) p->Initialize(vehicle);
+  vehicle->IsPlayerVehicle = true;
+  // NeedAddAudiolistinerToCar: the car's sound component takes the listener once it exists.
+  return true;
+}
+
+void PlayerController::Uninitialize() {
+  if (CarController* car = Car()) car->StopEngine();
+  if (VehicleController* v = Vehicle()) v->IsPlayerVehicle = false;
+  InitializePlayer::Uninitialize();
+  for (const engine::Ref<InitializePlayer>& part : InitializeObjects)
+    if (InitializePlayer* p = part.get()) p->Uninitialize();
+}
+
+void PlayerController::EnterInCar(CarController* car) {
+  Initialize(car);
+  canExitFromCar_ = true;
+}
+
+void PlayerController::ExitFromCar() {
+  if (!canExitFromCar_) return;
+  // Cleared first, so a second exit (key and on-screen button in one frame) does nothing.
+  canExitFromCar_ = false;
+  engine::Ref<CarController> left = Car();
+  Uninitialize();
+  OnExitAction.SafeInvoke(left.get());
+}
+
+void PlayerController::SetWorldPos(const engine::Transform& targetPoint) {
+  transform().SetPositionAndRotation(targetPoint.position(), targetPoint.rotation());
+}
+
+}  // namespace game
