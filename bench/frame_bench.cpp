@@ -1,7 +1,15 @@
-// Cost of one frame of the loop for many components: the per-component overhead of dispatch.
+// Cost of one frame of the loop: the per-component overhead of dispatch, and a whole frame of a
+// shipped scene.
 #include <benchmark/benchmark.h>
 
+#include "content/content.h"
+#include "engine/audio/audio_system.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
+#include "engine/tween/tween_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace {
 
@@ -55,5 +63,28 @@ void BM_InstantiateAndDestroy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InstantiateAndDestroy);
+
+}  // namespace
+
+// ---- A whole headless frame of the free-drive scene: the player's car, the camera rig, the dashboard ----
+
+namespace {
+
+void BM_FreeDriveFrame(benchmark::State& state) {
+  engine::Log::SetStderrEnabled(false);
+  engine::Runtime rt;
+  rt.AddSystem(std::make_unique<engine::Input>());
+  rt.AddSystem(std::make_unique<engine::UiSystem>());
+  rt.AddSystem(std::make_unique<engine::PhysicsSystem>());
+  rt.AddSystem(std::make_unique<engine::TweenSystem>());
+  rt.AddSystem(std::make_unique<engine::AudioSystem>());
+  rt.AddSystem(std::make_unique<engine::RenderSystem>());  // null backend: culling, draw lists, UI layout
+  content::Register(rt);
+  rt.LoadScene("free-drive");
+  for (int i = 0; i < 30; ++i) rt.Frame(1.0f / 60);  // the player is bound and the car has settled
+  for (auto _ : state) rt.Frame(1.0f / 60);
+  engine::Log::SetStderrEnabled(true);
+}
+BENCHMARK(BM_FreeDriveFrame)->Name("Frame/FreeDrive")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
