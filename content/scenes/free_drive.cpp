@@ -8,6 +8,7 @@
 #include <string>
 
 #include "content/player/player_templates.h"
+#include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
 #include "content/ui/dev_overlay.h"
 #include "engine/core/log.h"
@@ -58,14 +59,12 @@ struct L {
   static constexpr float kSandX = -36.0f, kSandZ = -50.0f;
   static constexpr float kCratesX = 30.0f, kCratesZ = -20.0f;
 };
-using MaterialPtr = std::shared_ptr<engine::Material>;
+using kit::MaterialPtr;
+using kit::Matte;
+using kit::Slab;
+using kit::Visual;
 
-struct Surface {
-  GroundType type;
-  const char* caption;
-  float stiffness;  // tyre grip multiplier
-};
-constexpr Surface kSurfaces[] = {
+constexpr kit::Surface kSurfaces[] = {
     {GroundType::Asphalt, "Asphalt", 1.0f},
     {GroundType::Ground, "Grass", 0.7f},
     {GroundType::Dirt, "Dirt", 0.72f},
@@ -74,31 +73,6 @@ constexpr Surface kSurfaces[] = {
 
 // Cars of the car park, beside the start; the player's own car comes first (saved "CarID").
 constexpr const char* kCars[] = {"Hatch", "Coupe"};
-
-MaterialPtr Matte(const Color& c, const char* name, float smoothness = 0.1f) {
-  auto m = engine::Material::Lit(c, name);
-  m->properties.SetFloat(engine::Material::kSmoothness, smoothness);
-  return m;
-}
-
-SceneObject& Visual(engine::Scene& s, const std::string& name, std::shared_ptr<engine::Mesh> mesh, MaterialPtr material,
-                    const Vector3& position, const Quaternion& rotation = Quaternion::Identity()) {
-  SceneObject& o = s.CreateObject(name);
-  o.transform().SetPositionAndRotation(position, rotation);
-  o.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
-  o.AddComponent<engine::MeshRenderer>().material = std::move(material);
-  return o;
-}
-
-// A slab whose top face is at `topY`, with a box collider and one surface.
-SceneObject& Slab(engine::Scene& s, const std::string& name, const Vector3& centre, const Vector3& size, float topY,
-                  GroundType type, MaterialPtr material, const Quaternion& rotation = Quaternion::Identity()) {
-  SceneObject& o =
-      Visual(s, name, engine::MakeBox(size), std::move(material), {centre.x, topY - size.y * 0.5f, centre.z}, rotation);
-  o.AddComponent<engine::BoxCollider>().size = size;
-  o.AddComponent<game::ObjectGroundEntity>().GroundType = type;
-  return o;
-}
 
 SceneObject& Ramp(engine::Scene& s, const std::string& name, const Vector3& centre, float width, float rise,
                   float length, const Quaternion& rotation, MaterialPtr material) {
@@ -221,18 +195,6 @@ void AddSun(engine::Scene& s) {
   light.shadows = engine::LightShadows::Soft;
 }
 
-void AddGroundDetection(engine::Scene& s) {
-  auto& ground = s.CreateObject("GroundDetection").AddComponent<game::GroundDetection>();
-  ground.DefaultGroundType = GroundType::Ground;
-  for (const Surface& surface : kSurfaces) {
-    game::GroundConfig c;
-    c.Caption = surface.caption;
-    c.GroundType = surface.type;
-    c.WheelStiffness = surface.stiffness;
-    ground.Configs.push_back(c);
-  }
-}
-
 // The player's car at the start, then the car park. Returns the player's car.
 game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
   engine::Runtime& runtime = s.runtime();
@@ -260,7 +222,7 @@ game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
 
 void BuildFreeDrive(engine::Scene& s) {
   SetLook(s);
-  AddGroundDetection(s);
+  kit::AddGroundDetection(s, GroundType::Ground, kSurfaces);
   AddSun(s);
 
   auto asphalt = Matte({0.24f, 0.25f, 0.27f, 1}, "Asphalt", 0.2f);

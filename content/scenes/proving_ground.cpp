@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
 #include "content/ui/dev_overlay.h"
 #include "content/vehicles/chase_camera.h"
@@ -38,15 +39,13 @@ using engine::Quaternion;
 using engine::SceneObject;
 using engine::Vector3;
 using game::GroundType;
+using kit::Matte;
+using kit::Slab;
+using kit::Visual;
 using L = ProvingGroundLayout;
 
 // Grip per surface: the tyre curves' peak times this. Asphalt is the reference the cars are tuned on.
-struct Surface {
-  GroundType type;
-  const char* caption;
-  float stiffness;
-};
-constexpr Surface kSurfaces[] = {
+constexpr kit::Surface kSurfaces[] = {
     {GroundType::Asphalt, "Asphalt", 1.0f},
     {GroundType::Dirt, "Dirt", 0.72f},
     {GroundType::Gravel, "Gravel", 0.62f},
@@ -63,32 +62,6 @@ const TerrainLayer kTerrainLayers[] = {
     {GroundType::Sand, {0.86f, 0.77f, 0.55f, 1}},
     {GroundType::Gravel, {0.55f, 0.55f, 0.53f, 1}},
 };
-
-std::shared_ptr<engine::Material> Matte(const Color& c, const char* name, float smoothness = 0.1f) {
-  auto m = engine::Material::Lit(c, name);
-  m->properties.SetFloat(engine::Material::kSmoothness, smoothness);
-  return m;
-}
-
-SceneObject& Visual(engine::Scene& s, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
-                    std::shared_ptr<engine::Material> material, const Vector3& position,
-                    const Quaternion& rotation = Quaternion::Identity()) {
-  SceneObject& o = s.CreateObject(name);
-  o.transform().SetPositionAndRotation(position, rotation);
-  o.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
-  o.AddComponent<engine::MeshRenderer>().material = std::move(material);
-  return o;
-}
-
-// A slab whose top face is at `topY`, with a box collider and one surface.
-SceneObject& Slab(engine::Scene& s, const std::string& name, const Vector3& centreXZ, const Vector3& size, float topY,
-                  GroundType type, std::shared_ptr<engine::Material> material) {
-  SceneObject& o =
-      Visual(s, name, engine::MakeBox(size), std::move(material), {centreXZ.x, topY - size.y * 0.5f, centreXZ.z});
-  o.AddComponent<engine::BoxCollider>().size = size;
-  o.AddComponent<game::ObjectGroundEntity>().GroundType = type;
-  return o;
-}
 
 // Flat quads on the ground, merged into one mesh: lane markings.
 class Paint {
@@ -272,15 +245,7 @@ void PlaceCar(engine::Scene& s) {
 void BuildProvingGround(engine::Scene& s) {
   SetLook(s);
 
-  auto& ground = s.CreateObject("GroundDetection").AddComponent<game::GroundDetection>();
-  ground.DefaultGroundType = GroundType::Asphalt;
-  for (const Surface& surface : kSurfaces) {
-    game::GroundConfig c;
-    c.Caption = surface.caption;
-    c.GroundType = surface.type;
-    c.WheelStiffness = surface.stiffness;
-    ground.Configs.push_back(c);
-  }
+  kit::AddGroundDetection(s, GroundType::Asphalt, kSurfaces);
 
   SceneObject& sun = s.CreateObject("Sun");
   sun.transform().SetRotation(Quaternion::Euler(42.0f, -38.0f, 0.0f));

@@ -1,0 +1,53 @@
+#include "content/scenes/scene_kit.h"
+
+#include "engine/physics/box_collider.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitives.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "game/vehicle/ground_detection.h"
+#include "game/vehicle/ground_entity.h"
+
+namespace content::kit {
+
+MaterialPtr Matte(const engine::Color& color, const char* name, float smoothness) {
+  auto m = engine::Material::Lit(color, name);
+  m->properties.SetFloat(engine::Material::kSmoothness, smoothness);
+  return m;
+}
+
+engine::SceneObject& Visual(engine::Scene& s, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
+                            MaterialPtr material, const engine::Vector3& position,
+                            const engine::Quaternion& rotation) {
+  engine::SceneObject& o = s.CreateObject(name);
+  o.transform().SetPositionAndRotation(position, rotation);
+  o.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
+  o.AddComponent<engine::MeshRenderer>().material = std::move(material);
+  return o;
+}
+
+engine::SceneObject& Slab(engine::Scene& s, const std::string& name, const engine::Vector3& centre,
+                          const engine::Vector3& size, float topY, game::GroundType type, MaterialPtr material,
+                          const engine::Quaternion& rotation) {
+  engine::SceneObject& o =
+      Visual(s, name, engine::MakeBox(size), std::move(material), {centre.x, topY - size.y * 0.5f, centre.z}, rotation);
+  o.AddComponent<engine::BoxCollider>().size = size;
+  o.AddComponent<game::ObjectGroundEntity>().GroundType = type;
+  return o;
+}
+
+void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::span<const Surface> surfaces) {
+  auto& ground = s.CreateObject("GroundDetection").AddComponent<game::GroundDetection>();
+  ground.DefaultGroundType = defaultType;
+  for (const Surface& surface : surfaces) {
+    game::GroundConfig c;
+    c.Caption = surface.caption;
+    c.GroundType = surface.type;
+    c.WheelStiffness = surface.stiffness;
+    ground.Configs.push_back(c);
+  }
+}
+
+}  // namespace content::kit
