@@ -54,7 +54,6 @@ void SetColor3(GLint loc, const Color& c) {
   glUniform3f(loc, c.r, c.g, c.b);
 }
 
-// Upper 3x3 of the inverse transpose: carries normals under non-uniform scale.
 void NormalMatrix(const Matrix4x4& m, float out[9]) {
   const float a = m(0, 0), b = m(0, 1), c = m(0, 2), d = m(1, 0), e = m(1, 1), f = m(1, 2), g = m(2, 0), h = m(2, 1),
               i = m(2, 2);
