@@ -168,33 +168,6 @@ void BuildObstacles(engine::Scene& s) {
     }
 }
 
-void SetLook(engine::Scene& s) {
-  engine::RenderSystem* render = s.runtime().GetSystem<engine::RenderSystem>();
-  if (!render) return;
-  engine::RenderSettings& r = render->settings;
-  r.skyTopColor = {0.22f, 0.47f, 0.86f, 1};
-  r.skyHorizonColor = {0.82f, 0.88f, 0.95f, 1};
-  r.skyBottomColor = {0.42f, 0.48f, 0.40f, 1};
-  r.skyHorizonSharpness = 4.0f;
-  r.ambientSkyColor = {0.56f, 0.64f, 0.80f, 1};
-  r.ambientEquatorColor = {0.52f, 0.55f, 0.50f, 1};
-  r.ambientGroundColor = {0.28f, 0.30f, 0.22f, 1};
-  r.fog = true;
-  r.fogMode = engine::FogMode::Exponential;
-  r.fogColor = r.skyHorizonColor;
-  r.fogDensity = 0.002f;
-}
-
-void AddSun(engine::Scene& s) {
-  SceneObject& sun = s.CreateObject("Sun");
-  sun.transform().SetRotation(Quaternion::Euler(48.0f, -30.0f, 0.0f));
-  auto& light = sun.AddComponent<engine::Light>();
-  light.type = engine::LightType::Directional;
-  light.color = {1.0f, 0.97f, 0.9f, 1};
-  light.intensity = 1.1f;
-  light.shadows = engine::LightShadows::Soft;
-}
-
 // The player's car at the start, then the car park. Returns the player's car.
 game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
   engine::Runtime& runtime = s.runtime();
@@ -221,9 +194,15 @@ game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
 }  // namespace
 
 void BuildFreeDrive(engine::Scene& s) {
-  SetLook(s);
+  kit::ApplyLook(s, {{0.22f, 0.47f, 0.86f, 1},
+                     {0.82f, 0.88f, 0.95f, 1},
+                     {0.42f, 0.48f, 0.40f, 1},
+                     {0.56f, 0.64f, 0.80f, 1},
+                     {0.52f, 0.55f, 0.50f, 1},
+                     {0.28f, 0.30f, 0.22f, 1},
+                     0.002f});
   kit::AddGroundDetection(s, GroundType::Ground, kSurfaces);
-  AddSun(s);
+  kit::AddSun(s, {48.0f, -30.0f, 0.0f}, {1.0f, 0.97f, 0.9f, 1}, 1.1f);
 
   auto asphalt = Matte({0.24f, 0.25f, 0.27f, 1}, "Asphalt", 0.2f);
   auto concrete = Matte({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f);

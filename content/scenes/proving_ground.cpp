@@ -203,23 +203,6 @@ void BuildTerrain(engine::Scene& s) {
   t.AddComponent<engine::MeshRenderer>().material = Matte(Color::White(), "Terrain");
 }
 
-void SetLook(engine::Scene& s) {
-  engine::RenderSystem* render = s.runtime().GetSystem<engine::RenderSystem>();
-  if (!render) return;
-  engine::RenderSettings& r = render->settings;
-  r.skyTopColor = {0.18f, 0.42f, 0.82f, 1};
-  r.skyHorizonColor = {0.78f, 0.86f, 0.94f, 1};
-  r.skyBottomColor = {0.45f, 0.47f, 0.48f, 1};
-  r.skyHorizonSharpness = 4.0f;
-  r.ambientSkyColor = {0.55f, 0.63f, 0.78f, 1};
-  r.ambientEquatorColor = {0.52f, 0.53f, 0.54f, 1};
-  r.ambientGroundColor = {0.30f, 0.28f, 0.25f, 1};
-  r.fog = true;
-  r.fogMode = engine::FogMode::Exponential;
-  r.fogColor = r.skyHorizonColor;
-  r.fogDensity = 0.0012f;
-}
-
 void PlaceCar(engine::Scene& s) {
   ProvingGroundSetup setup;
   engine::Runtime& runtime = s.runtime();
@@ -243,17 +226,15 @@ void PlaceCar(engine::Scene& s) {
 }  // namespace
 
 void BuildProvingGround(engine::Scene& s) {
-  SetLook(s);
-
+  kit::ApplyLook(s, {{0.18f, 0.42f, 0.82f, 1},
+                     {0.78f, 0.86f, 0.94f, 1},
+                     {0.45f, 0.47f, 0.48f, 1},
+                     {0.55f, 0.63f, 0.78f, 1},
+                     {0.52f, 0.53f, 0.54f, 1},
+                     {0.30f, 0.28f, 0.25f, 1},
+                     0.0012f});
   kit::AddGroundDetection(s, GroundType::Asphalt, kSurfaces);
-
-  SceneObject& sun = s.CreateObject("Sun");
-  sun.transform().SetRotation(Quaternion::Euler(42.0f, -38.0f, 0.0f));
-  auto& light = sun.AddComponent<engine::Light>();
-  light.type = engine::LightType::Directional;
-  light.color = {1.0f, 0.96f, 0.88f, 1};
-  light.intensity = 1.15f;
-  light.shadows = engine::LightShadows::Soft;
+  kit::AddSun(s, {42.0f, -38.0f, 0.0f}, {1.0f, 0.96f, 0.88f, 1}, 1.15f);
 
   auto asphalt = Matte({0.25f, 0.26f, 0.28f, 1}, "Asphalt", 0.2f);
   auto concrete = Matte({0.58f, 0.57f, 0.54f, 1}, "Concrete", 0.15f);

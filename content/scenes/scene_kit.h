@@ -40,6 +40,17 @@ engine::SceneObject& Slab(engine::Scene& s, const std::string& name, const engin
                           const engine::Vector3& size, float topY, game::GroundType type, MaterialPtr material,
                           const engine::Quaternion& rotation = engine::Quaternion::Identity());
 
+// Sky, ambient light and fog of a scene.
+struct Look {
+  engine::Color skyTop, skyHorizon, skyBottom;              // the sky gradient; fog takes the horizon colour
+  engine::Color ambientSky, ambientEquator, ambientGround;  // ambient light from above, the sides, below
+  float fogDensity = 0.0015f;                                // exponential fog (1/m)
+};
+void ApplyLook(engine::Scene& s, const Look& look);
+
+// The sun: a directional light with soft shadows, turned by Euler angles (deg).
+void AddSun(engine::Scene& s, const engine::Vector3& eulerDegrees, const engine::Color& color, float intensity);
+
 // The scene's ground registry with these surfaces.
 void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::span<const Surface> surfaces);
 
