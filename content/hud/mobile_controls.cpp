@@ -41,24 +41,16 @@ W& Control(engine::SceneObject& parent, std::string name, AnchorPreset preset, V
 }
 
 // Pedals and action buttons on the right, the same in every scheme so muscle memory carries over.
-struct Pedals {
-  game::ButtonCustom* acceleration;
-  game::ButtonCustom* brakeReverse;
-  game::ButtonCustom* handBrake;
-  game::ButtonCustom* boost;
-};
-
-Pedals AddPedals(engine::SceneObject& scheme) {
-  Pedals p{};
-  p.acceleration = &Control<game::ButtonCustom>(scheme, "Gas", AnchorPreset::kBottomRight, {-40, 40}, {210, 330}, "GAS",
-                                                38, kPedalColor);
-  p.brakeReverse = &Control<game::ButtonCustom>(scheme, "Brake", AnchorPreset::kBottomRight, {-280, 40}, {210, 230},
-                                                "BRAKE", 34, kPedalColor);
-  p.handBrake = &Control<game::ButtonCustom>(scheme, "HandBrake", AnchorPreset::kBottomRight, {-280, 300}, {210, 110},
-                                             "HANDBRAKE", 24);
-  p.boost = &Control<game::ButtonCustom>(scheme, "Boost", AnchorPreset::kBottomRight, {-40, 400}, {210, 110}, "BOOST",
-                                         26, {0.3f, 0.8f, 1, 0.26f});
-  return p;
+template <typename Controls>
+void AddPedals(engine::SceneObject& scheme, Controls& controls) {
+  controls.AccelerationBtn = &Control<game::ButtonCustom>(scheme, "Gas", AnchorPreset::kBottomRight, {-40, 40},
+                                                          {210, 330}, "GAS", 38, kPedalColor);
+  controls.BrakeReverseBtn = &Control<game::ButtonCustom>(scheme, "Brake", AnchorPreset::kBottomRight, {-280, 40},
+                                                          {210, 230}, "BRAKE", 34, kPedalColor);
+  controls.HandBrakeBtn = &Control<game::ButtonCustom>(scheme, "HandBrake", AnchorPreset::kBottomRight, {-280, 300},
+                                                       {210, 110}, "HANDBRAKE", 24);
+  controls.BoostBtn = &Control<game::ButtonCustom>(scheme, "Boost", AnchorPreset::kBottomRight, {-40, 400},
+                                                   {210, 110}, "BOOST", 26, {0.3f, 0.8f, 1, 0.26f});
 }
 
 engine::SceneObject& Scheme(engine::SceneObject& parent, const char* name) {
@@ -69,11 +61,7 @@ engine::SceneObject& Scheme(engine::SceneObject& parent, const char* name) {
 game::ButtonControls& AddButtonScheme(engine::SceneObject& parent) {
   engine::SceneObject& s = Scheme(parent, "Buttons");
   auto& controls = s.AddComponent<game::ButtonControls>();
-  const Pedals p = AddPedals(s);
-  controls.AccelerationBtn = p.acceleration;
-  controls.BrakeReverseBtn = p.brakeReverse;
-  controls.HandBrakeBtn = p.handBrake;
-  controls.BoostBtn = p.boost;
+  AddPedals(s, controls);
   // Side by side with no gap, so the thumb rocks from one to the other.
   controls.LeftSteerBtn =
       &Control<game::ButtonCustom>(s, "Left", AnchorPreset::kBottomLeft, {40, 40}, {240, 240}, "<", 90);
@@ -85,11 +73,7 @@ game::ButtonControls& AddButtonScheme(engine::SceneObject& parent) {
 game::SteerWheelControls& AddWheelScheme(engine::SceneObject& parent) {
   engine::SceneObject& s = Scheme(parent, "Steering wheel");
   auto& controls = s.AddComponent<game::SteerWheelControls>();
-  const Pedals p = AddPedals(s);
-  controls.AccelerationBtn = p.acceleration;
-  controls.BrakeReverseBtn = p.brakeReverse;
-  controls.HandBrakeBtn = p.handBrake;
-  controls.BoostBtn = p.boost;
+  AddPedals(s, controls);
   // The wheel turns about its centre; the spoke shows how far it is turned.
   engine::Image& rim = hud::Panel(s, "SteeringWheel", AnchorPreset::kBottomLeft, {60 + 200, 50 + 200}, {400, 400},
                                   kControlColor, hud::RingTexture(0.72f), true);
@@ -103,11 +87,7 @@ game::SteerWheelControls& AddWheelScheme(engine::SceneObject& parent) {
 game::AccelerometerControls& AddTiltScheme(engine::SceneObject& parent) {
   engine::SceneObject& s = Scheme(parent, "Tilt");
   auto& controls = s.AddComponent<game::AccelerometerControls>();
-  const Pedals p = AddPedals(s);
-  controls.AccelerationBtn = p.acceleration;
-  controls.BrakeReverseBtn = p.brakeReverse;
-  controls.HandBrakeBtn = p.handBrake;
-  controls.BoostBtn = p.boost;
+  AddPedals(s, controls);
   hud::Label(s, "Hint", AnchorPreset::kBottomLeft, {60, 60}, {420, 40}, "Tilt to steer", 28,
              engine::TextAnchor::kMiddleLeft, {1, 1, 1, 0.5f});
   return controls;
