@@ -1,0 +1,7 @@
+#include "game/feedback/vehicle_sfx.h"
+
+namespace game {
+
+void VehicleSFX::PlayGlassShards(GlassShardsType, const engine::Vector3&) {}
+
+}  // namespace game
