@@ -1,6 +1,7 @@
 #include "content/content.h"
 
 #include "content/camera/camera_rig.h"
+#include "content/effects/vehicle_effects.h"
 #include "content/hud/dashboard.h"
 #include "content/hud/mobile_controls.h"
 #include "content/player/player_templates.h"
@@ -14,6 +15,7 @@ const char* ContentDir() { return CRUMPLE_CONTENT_DIR; }
 
 void Register(engine::Runtime& runtime) {
   runtime.resources().SetTextRoot(std::filesystem::path(ContentDir()) / "resources");
+  RegisterVehicleEffects(runtime);
   RegisterCars(runtime);
   // The player's parts first: the player templates take in whichever of them are registered.
   RegisterCameraRig(runtime);

@@ -1,5 +1,6 @@
 #include "content/scenes/scene_kit.h"
 
+#include "content/effects/vehicle_effects.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -76,6 +77,7 @@ void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::spa
     c.Caption = surface.caption;
     c.GroundType = surface.type;
     c.WheelStiffness = surface.stiffness;
+    FillGroundEffects(s.runtime(), c);
     ground.Configs.push_back(c);
   }
 }
