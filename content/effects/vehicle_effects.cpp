@@ -167,6 +167,7 @@ void ImpactSparks(SceneObject& root) {
 
 void RegisterVehicleEffects(engine::Runtime& runtime) {
   auto& t = runtime.templates();
+  if (t.Has(effects::kSkidMark)) return;  // cars and scenes both ask for them
   t.Register(effects::kTyreSmoke, TyreSmoke);
   t.Register(effects::kDustDirt, [](SceneObject& r) {
     Dust(r, Color(0.55f, 0.42f, 0.28f, 1), Color(0.45f, 0.34f, 0.22f, 1), 1.6f, 0.9f, -0.02f);

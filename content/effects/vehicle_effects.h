@@ -31,6 +31,7 @@ inline constexpr const char* kImpactSparks = "ImpactSparks";
 inline constexpr const char* kImpactDust = "ImpactDust";
 }  // namespace effects
 
+// Once per runtime; later calls do nothing.
 void RegisterVehicleEffects(engine::Runtime& runtime);
 
 // The wheel effects of a surface: what a gripping and what a slipping tyre throws up, and whether

@@ -1,5 +1,6 @@
 #include "content/scenes/scenes.h"
 
+#include "content/scenes/crash_test.h"
 #include "engine/scene/scene_registry.h"
 
 namespace content {
@@ -8,6 +9,7 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(0, "Boot", BuildBootScene);
   scenes.Add(2, "proving-ground", BuildProvingGround);
   scenes.Add(3, "free-drive", BuildFreeDrive);
+  scenes.Add(4, "crash-test", BuildCrashTest);
 }
 
 }  // namespace content

@@ -7,11 +7,14 @@
 #include <memory>
 
 #include "content/content.h"
+#include "content/effects/vehicle_effects.h"
 #include "content/vehicles/aero_drag.h"
+#include "content/vehicles/car_body_shape.h"
+#include "content/vehicles/car_damage.h"
+#include "content/vehicles/car_effects.h"
 #include "content/vehicles/car_mesh.h"
+#include "content/vehicles/car_sound.h"
 #include "engine/core/log.h"
-#include "engine/core/math.h"
-#include "engine/physics/box_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/material.h"
@@ -55,12 +58,6 @@ std::shared_ptr<engine::Material> Paint(const Color& color, float smoothness, fl
   return m;
 }
 
-std::shared_ptr<engine::Material> Lamp(const Color& color, const Color& glow, const char* name) {
-  auto m = engine::Material::Lit(color, name);
-  m->properties.SetColor(engine::Material::kEmissionColor, glow);
-  return m;
-}
-
 // Lifts the shell's vertices near each wheel out to a circle around it: the wheel arches.
 void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const CarTuning& t) {
   std::vector<Vector3> p = mesh.positions();
@@ -84,70 +81,19 @@ void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const CarTuning
 }
 
 void BuildBody(SceneObject& root, const CarTuning& t) {
-  const BodyTuning& b = t.Body;
-  auto paint = Paint(b.Color, 0.65f, 0.25f, "CarPaint");
-  auto glass = Paint({0.07f, 0.09f, 0.12f, 1}, 0.9f, 0.0f, "CarGlass");
-  auto trim = Paint({0.12f, 0.12f, 0.13f, 1}, 0.3f, 0.0f, "CarTrim");
+  const BodyShape shape = MeasureBody(t.Body);
+  auto paint = Paint(t.Body.Color, 0.65f, 0.25f, "CarPaint");
 
   SceneObject& body = root.scene().CreateObject("Body", &root.transform());
-  const Vector3 shellCentre{0, b.Clearance + b.Height * 0.5f, 0};
-  auto shell = MakeRoundedBox({b.Width, b.Height, b.Length}, b.CornerRadius, 24);
-  CarveArches(*shell, shellCentre, t);
+  auto shell = MakeRoundedBox(shape.shellSize, shape.shellRadius, 24);
+  CarveArches(*shell, shape.shellCentre, t);
   shell->name = t.Name + "Body";
-  Part(body, "Shell", shell, paint, shellCentre);
+  Part(body, "Shell", shell, paint, shape.shellCentre);
 
   // Cabin: tapered toward the roof; the glass follows its sloped faces.
-  const float cabinW = b.Width * 0.88f, cabinH = b.CabinHeight, cabinL = b.CabinLength;
-  const float taperX = 0.16f, taperZ = 0.38f;
-  const float cabinBase = b.Clearance + b.Height - 0.04f;
-  const Vector3 cabinCentre{0, cabinBase + cabinH * 0.5f, b.CabinOffset};
-  auto cabin = MakeRoundedBox({cabinW, cabinH, cabinL}, std::min(0.12f, cabinH * 0.3f), 14, taperX, taperZ);
+  auto cabin = MakeRoundedBox(shape.cabinSize, shape.cabinRadius, 14, shape.taperX, shape.taperZ);
   cabin->name = t.Name + "Cabin";
-  Part(body, "Cabin", cabin, paint, cabinCentre);
-
-  const float lo = 0.22f, hi = 0.86f;  // share of the cabin height the glass spans
-  const float midY = cabinBase + cabinH * (lo + hi) * 0.5f, glassH = cabinH * (hi - lo);
-  const float halfLAt = [&] { return cabinL * 0.5f * (1.0f - taperZ * (lo + hi) * 0.5f); }();
-  const float halfWAt = cabinW * 0.5f * (1.0f - taperX * (lo + hi) * 0.5f);
-  const float pitch = std::atan(cabinL * 0.5f * taperZ / cabinH) * engine::math::kRad2Deg;
-  const float lean = std::atan(cabinW * 0.5f * taperX / cabinH) * engine::math::kRad2Deg;
-  const float slopeH = glassH / std::cos(pitch * engine::math::kDeg2Rad);
-  Part(body, "Windshield", engine::MakeBox({halfWAt * 1.7f, slopeH, 0.03f}), glass,
-       {0, midY, b.CabinOffset + halfLAt + 0.005f}, Quaternion::AngleAxis(-pitch, Vector3::Right()));
-  Part(body, "RearWindow", engine::MakeBox({halfWAt * 1.6f, slopeH * 0.9f, 0.03f}), glass,
-       {0, midY, b.CabinOffset - halfLAt - 0.005f}, Quaternion::AngleAxis(pitch, Vector3::Right()));
-  const float sideL = cabinL * (1.0f - taperZ * hi) * 0.9f;
-  for (int side : {-1, 1}) {
-    Part(body, side < 0 ? "WindowLeft" : "WindowRight", engine::MakeBox({0.03f, glassH * 0.95f, sideL}), glass,
-         {static_cast<float>(side) * (halfWAt + 0.005f), midY, b.CabinOffset},
-         Quaternion::AngleAxis(static_cast<float>(side) * lean, Vector3::Forward()));
-  }
-
-  // Bumpers and lamps.
-  const float bumperY = b.Clearance + 0.1f;
-  for (int end : {-1, 1}) {
-    const float z = static_cast<float>(end) * (b.Length * 0.5f - 0.02f);
-    Part(body, end > 0 ? "BumperFront" : "BumperRear", MakeRoundedBox({b.Width * 1.01f, 0.2f, 0.22f}, 0.08f, 4), trim,
-         {0, bumperY, z});
-  }
-  auto head = Lamp({1.0f, 0.97f, 0.85f, 1}, {0.9f, 0.88f, 0.75f, 1}, "HeadLamp");
-  auto tail = Lamp({0.7f, 0.05f, 0.04f, 1}, {0.8f, 0.05f, 0.03f, 1}, "TailLamp");
-  const float lampY = b.Clearance + b.Height * 0.68f;
-  for (int side : {-1, 1}) {
-    const float x = static_cast<float>(side) * b.Width * 0.33f;
-    Part(body, side < 0 ? "HeadLampLeft" : "HeadLampRight", MakeRoundedBox({0.34f, 0.12f, 0.08f}, 0.03f, 3), head,
-         {x, lampY, b.Length * 0.5f - 0.02f});
-    Part(body, side < 0 ? "TailLampLeft" : "TailLampRight", MakeRoundedBox({0.32f, 0.1f, 0.08f}, 0.03f, 3), tail,
-         {x, lampY, -b.Length * 0.5f + 0.02f});
-  }
-
-  // Physics shape: the lower body and the cabin.
-  auto& lower = root.AddComponent<engine::BoxCollider>();
-  lower.size = {b.Width, b.Height, b.Length};
-  lower.center = shellCentre;
-  auto& upper = root.AddComponent<engine::BoxCollider>();
-  upper.size = {cabinW * 0.95f, cabinH, cabinL * 0.85f};
-  upper.center = cabinCentre;
+  Part(body, "Cabin", cabin, paint, shape.cabinCentre);
 }
 
 game::Wheel& BuildWheel(SceneObject& root, const CarTuning& t, const WheelTuning& w) {
@@ -226,9 +172,14 @@ void BuildCar(SceneObject& root, const CarTuning& t) {
   SceneObject& eye = s.CreateObject("FirstPersonCamera", &root.transform());
   eye.transform().SetLocalPosition({-0.35f, t.Body.Clearance + t.Body.Height + t.Body.CabinHeight * 0.6f, 0.0f});
   car.FirstPersonCameraPos = &eye.transform();
+
+  BuildCarDamage(root, t);
+  BuildCarEffects(root, t);
+  BuildCarSound(root, t);
 }
 
 std::vector<std::string> RegisterCars(engine::Runtime& runtime) {
+  RegisterVehicleEffects(runtime);
   std::vector<std::filesystem::path> files;
   const std::filesystem::path dir = std::filesystem::path(ContentDir()) / "cars";
   std::error_code ec;

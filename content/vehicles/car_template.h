@@ -4,8 +4,9 @@
 // settings asset ("Settings") lists them as the spawnable vehicles.
 //
 // The root of a built car sits on the ground between its wheels, facing +z, at rest height: its
-// children are the body (rounded shell with windows, bumpers and lamps), a COM marker, the engine's
-// health object and one object per wheel with the wheel collider, the Wheel and its visible wheel.
+// children are the body (rounded shell and cabin, with the panels, glass, lamps and trim of
+// car_damage.h), a COM marker, the engine's health object and one object per wheel with the wheel
+// collider, the Wheel and its visible wheel; the root carries the damage controller.
 #include <string>
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/json/json_archive.h"
 #include "engine/json/json_record.h"
+#include "game/vehicle/curve_keys.h"
 
 namespace content {
 namespace {
@@ -76,6 +77,106 @@ bool Positive(float v) {
 
 }  // namespace
 
+void Describe(engine::JsonArchive& a, PanelTuning& p) {
+  a.Field("LooseForce", p.LooseForce);
+  a.Field("BreakForce", p.BreakForce);
+  a.Field("Mass", p.Mass);
+}
+
+void Describe(engine::JsonArchive& a, PartHealthTuning& h) {
+  a.Field("Windshield", h.Windshield);
+  a.Field("RearWindow", h.RearWindow);
+  a.Field("SideWindow", h.SideWindow);
+  a.Field("Lamp", h.Lamp);
+  a.Field("Trim", h.Trim);
+}
+
+void Describe(engine::JsonArchive& a, DamageTuning& d) {
+  a.Field("DamageFactor", d.DamageFactor);
+  a.Field("MaxCollisionMagnitude", d.MaxCollisionMagnitude);
+  a.Field("MaxDeformRadiusInMaxMag", d.MaxDeformRadiusInMaxMag);
+  a.Field("DeformMultiplier", d.DeformMultiplier);
+  game::DescribeCurve(a, "DamageDistanceCurve", d.DamageDistanceCurve);
+  a.Field("SmoothRestoreSpeed", d.SmoothRestoreSpeed);
+  a.Field("Door", d.Door);
+  a.Field("Hood", d.Hood);
+  a.Field("BootLid", d.BootLid);
+  a.Field("Bumper", d.Bumper);
+  a.Field("Health", d.Health);
+}
+
+namespace {
+
+// The file seen through its "Damage" block only; read apart so a bad block does not cost the car.
+struct DamageFile {
+  DamageTuning Damage;
+};
+
+void Describe(engine::JsonArchive& a, DamageFile& f) {
+  a.Field("Damage", f.Damage);
+}
+
+// The first thing wrong with a damage block, or empty.
+std::string DamageProblem(const DamageTuning& d) {
+  struct Named {
+    const char* key;
+    float value;
+  };
+  const Named positive[] = {{"DamageFactor", d.DamageFactor},
+                            {"MaxCollisionMagnitude", d.MaxCollisionMagnitude},
+                            {"MaxDeformRadiusInMaxMag", d.MaxDeformRadiusInMaxMag},
+                            {"SmoothRestoreSpeed", d.SmoothRestoreSpeed},
+                            {"Door.BreakForce", d.Door.BreakForce},
+                            {"Door.Mass", d.Door.Mass},
+                            {"Hood.BreakForce", d.Hood.BreakForce},
+                            {"Hood.Mass", d.Hood.Mass},
+                            {"BootLid.BreakForce", d.BootLid.BreakForce},
+                            {"BootLid.Mass", d.BootLid.Mass},
+                            {"Bumper.BreakForce", d.Bumper.BreakForce},
+                            {"Bumper.Mass", d.Bumper.Mass},
+                            {"Health.Windshield", d.Health.Windshield},
+                            {"Health.RearWindow", d.Health.RearWindow},
+                            {"Health.SideWindow", d.Health.SideWindow},
+                            {"Health.Lamp", d.Health.Lamp},
+                            {"Health.Trim", d.Health.Trim}};
+  for (const Named& n : positive)
+    if (!Positive(n.value)) return engine::Format("'Damage.{0}' = {1} must be above 0", n.key, n.value);
+  const Named finite[] = {{"DeformMultiplier", d.DeformMultiplier},
+                          {"Door.LooseForce", d.Door.LooseForce},
+                          {"Hood.LooseForce", d.Hood.LooseForce},
+                          {"BootLid.LooseForce", d.BootLid.LooseForce},
+                          {"Bumper.LooseForce", d.Bumper.LooseForce}};
+  for (const Named& n : finite)
+    if (!std::isfinite(n.value)) return engine::Format("'Damage.{0}' must be a number", n.key);
+  if (d.DeformMultiplier < 0.0f)
+    return engine::Format("'Damage.DeformMultiplier' = {0} is below 0", d.DeformMultiplier);
+  const engine::Curve& c = d.DamageDistanceCurve;
+  if (c.length() == 0) return "'Damage.DamageDistanceCurve' has no keys";
+  for (const engine::Keyframe& k : c.keys())
+    if (!std::isfinite(k.value) || k.value < 0.0f)
+      return engine::Format("'Damage.DamageDistanceCurve' has the value {0} at {1}; falloffs are 0 or more", k.value,
+                            k.time);
+  if (!(c.Evaluate(0.0f) > 0.0f)) return "'Damage.DamageDistanceCurve' is 0 at the contact: nothing would dent";
+  return {};
+}
+
+DamageTuning ParseDamage(std::string_view text, std::string_view source) {
+  std::optional<DamageFile> file;
+  std::string problem;
+  {
+    FirstWarning warning;
+    file = engine::FromJson<DamageFile>(text, source);
+    problem = warning.text;
+  }
+  if (!file) return {};
+  if (problem.empty()) problem = DamageProblem(file->Damage);
+  if (problem.empty()) return file->Damage;
+  engine::Log::Error("car tuning {0}: {1}; the car takes damage with the default settings", source, problem);
+  return {};
+}
+
+}  // namespace
+
 void Describe(engine::JsonArchive& a, WheelTuning& w) {
   a.Field("Name", w.Name);
   DescribeVector(a, "Position", w.Position);
@@ -107,7 +208,12 @@ void Describe(engine::JsonArchive& a, BodyTuning& b) {
   a.Field("CabinHeight", b.CabinHeight);
   a.Field("CabinOffset", b.CabinOffset);
   a.Field("CornerRadius", b.CornerRadius);
+  a.Field("DoorsPerSide", b.DoorsPerSide);
   DescribeColor(a, "Color", b.Color);
+}
+
+void Describe(engine::JsonArchive& a, SoundTuning& t) {
+  a.Field("Cylinders", t.Cylinders);
 }
 
 void Describe(engine::JsonArchive& a, CarTuning& c) {
@@ -122,6 +228,7 @@ void Describe(engine::JsonArchive& a, CarTuning& c) {
   a.Field("Gearbox", c.Gearbox);
   a.Field("Steer", c.Steer);
   a.Field("Wheels", c.Wheels);
+  a.Field("Sound", c.Sound);
 }
 
 float CarTuning::WheelLoad(const WheelTuning& wheel) const {
@@ -164,6 +271,8 @@ std::optional<CarTuning> ParseCarTuning(std::string_view text, std::string_view 
   if (c.Gearbox.GearsRatio.empty()) return fail("'Gearbox.GearsRatio' is empty");
   if (!Positive(c.Gearbox.MainRatio)) return fail("'Gearbox.MainRatio' must be above 0");
   if (c.Engine.MotorTorqueFromRpmCurve.length() == 0) return fail("'Engine.MotorTorqueFromRpmCurve' has no keys");
+  if (c.Body.DoorsPerSide < 1 || c.Body.DoorsPerSide > 2)
+    return fail(engine::Format("'Body.DoorsPerSide' = {0} must be 1 or 2", c.Body.DoorsPerSide));
   if (c.Wheels.size() < 3)
     return fail(engine::Format("'Wheels' has {0} wheels; a car needs at least 3", c.Wheels.size()));
   std::set<std::string> names;
@@ -190,6 +299,7 @@ std::optional<CarTuning> ParseCarTuning(std::string_view text, std::string_view 
   }
   if (!anyDrive) return fail("no wheel has 'Drive': true");
   if (tuning->DisplayName.empty()) tuning->DisplayName = tuning->Name;
+  tuning->Damage = ParseDamage(text, source);
   return tuning;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A car's tuning file (content/cars/<name>.json): body, engine, gearbox, steering and assists, and
-// one block per wheel. The engine, gearbox and steering blocks are the game's own records
-// (EngineConfig, GearboxConfig, SteerConfig) with their field names.
+// A car's tuning file (content/cars/<name>.json): body, engine, gearbox, steering and assists, one
+// block per wheel and how the car takes damage. The engine, gearbox and steering blocks are the
+// game's own records (EngineConfig, GearboxConfig, SteerConfig) with their field names.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/color.h"
+#include "engine/core/curve.h"
 #include "engine/core/vector3.h"
 #include "engine/physics/wheel_friction_curve.h"
 #include "game/vehicle/engine_config.h"
@@ -48,7 +49,47 @@ struct BodyTuning {
   float CabinHeight = 0.52f;   // m
   float CabinOffset = -0.15f;  // cabin centre along z from the body centre (m)
   float CornerRadius = 0.18f;  // rounding of the body shell (m)
+  int DoorsPerSide = 1;        // 1 (coupé) or 2 (front and rear doors)
   engine::Color Color{0.85f, 0.15f, 0.1f, 1};
+};
+
+// One kind of detachable panel (all doors, the hood, ...).
+struct PanelTuning {
+  float LooseForce = 15.0f;    // damage the panel takes before it hangs loose (0: loose from the start, < 0: never)
+  float BreakForce = 8000.0f;  // N on the hinge that tears the loose panel off
+  float Mass = 10.0f;          // kg, taken off the car body while the panel is loose
+};
+
+// Health of the parts that break rather than come off, in damage points.
+struct PartHealthTuning {
+  float Windshield = 10.0f;
+  float RearWindow = 8.0f;
+  float SideWindow = 6.0f;
+  float Lamp = 3.5f;  // every lamp
+  float Trim = 8.0f;  // mirrors, number plates, exhaust tip
+};
+
+// The car's "Damage" block: the damage controller's settings and its panels, panes and lamps.
+struct DamageTuning {
+  float DamageFactor = 1.0f;             // overall strength of impacts
+  float MaxCollisionMagnitude = 50.0f;   // m/s; harder impacts count as this
+  float MaxDeformRadiusInMaxMag = 3.0f;  // m: dent radius at MaxCollisionMagnitude
+  float DeformMultiplier = 0.3f;         // how far the body gives
+  // Falloff over (distance / dent radius)^2, eased from 1 at the contact to 0 at the radius.
+  engine::Curve DamageDistanceCurve = engine::Curve::EaseInOut(0.0f, 1.0f, 1.0f, 0.0f);
+  float SmoothRestoreSpeed = 2.0f;  // animated restore progress per second
+  // A 50 km/h side hit wears a door by some 40..80, a 30 km/h one by about 20. A loose door, squeezed
+  // against what hit it, sees up to some 15 kN on its hinge; the next hard hit far more.
+  PanelTuning Door{30.0f, 18000.0f, 20.0f};
+  PanelTuning Hood{15.0f, 7000.0f, 12.0f};
+  PanelTuning BootLid{15.0f, 7000.0f, 10.0f};
+  PanelTuning Bumper{15.0f, 8000.0f, 6.0f};
+  PartHealthTuning Health;
+};
+
+// The car's "Sound" block: which engine voice it gets.
+struct SoundTuning {
+  int Cylinders = 4;  // 4 or 6: the engine layers, starter and stop of that engine
 };
 
 struct CarTuning {
@@ -63,6 +104,8 @@ struct CarTuning {
   game::GearboxConfig Gearbox;
   game::SteerConfig Steer;
   std::vector<WheelTuning> Wheels;
+  DamageTuning Damage;
+  SoundTuning Sound;
 
   // Static load on the wheel (N): the weight split between the front-most and rear-most axle by
   // the centre of mass, shared equally by the wheels of an axle.
@@ -74,7 +117,8 @@ struct CarTuning {
 };
 
 // Reads and checks a tuning file. A malformed file or one that cannot make a car logs one error
-// naming the file and the field, and gives nullopt.
+// naming the file and the field, and gives nullopt. A broken "Damage" block only costs the car its
+// own damage settings: one error, and the defaults above.
 std::optional<CarTuning> ParseCarTuning(std::string_view text, std::string_view source);
 std::optional<CarTuning> LoadCarTuning(const std::filesystem::path& file);
 

@@ -73,12 +73,14 @@ class Mesh {
     if (sameCount)
       MarkRange(kMeshPositions, 0, vertexCount());
     else
-      MarkLayout();
+      MarkLayout(), ForgetTopology();
+    normalsCurrent_ = false;
     ++version_;
   }
   void SetTriangles(std::vector<int> triangles) {
     triangles_ = std::move(triangles);
     dirty_.streams |= kMeshTriangles;
+    ForgetTopology();
     ++version_;
   }
   // Moves one vertex; an index out of range is ignored.
@@ -95,6 +97,7 @@ class Mesh {
     uvs_.clear();
     colors_.clear();
     MarkLayout();
+    ForgetTopology();
     ++version_;
   }
 
@@ -127,7 +130,24 @@ class Mesh {
 
   // Smooth vertex normals: each vertex gets the angle-weighted average of the faces that use it, so a
   // cube built with separate vertices per face has flat faces and a shared-vertex sphere is smooth.
+  // The corner angles come from a polynomial atan2 of the triangle's area and the edges' dot (within
+  // 1e-5 rad): the weights only need to look right, and std::acos per corner was most of the cost of
+  // a crumpling body. Refreshes the
+  // per-triangle results of the partial recompute below once that has been used.
   void RecalculateNormals();
+  // The same normals, to the bit, after only the vertices in `moved` changed position (by in-place
+  // edits) since the last recompute: only the triangles that use one of them are measured again, and
+  // only their vertices' normals rewritten, as one in-place range. The first call keeps per-triangle
+  // results from then on (about 40 bytes a triangle) and recomputes everything, as does any call
+  // after new triangles, a new vertex count, positions replaced whole or normals set by hand, or with
+  // most of the mesh moved. Indices out of range are skipped with an error; repeats are harmless.
+  void RecalculateNormals(std::span<const int> moved);
+  // Vertex-to-triangle adjacency, built on first use and kept until the triangles or the vertex
+  // count change: the corners (triangle * 3 + corner, ascending) of vertex v are
+  // vertexCorners()[vertexCornerStart()[v] .. vertexCornerStart()[v + 1]). Triangles with an index
+  // out of range are left out.
+  const std::vector<int>& vertexCornerStart() const;
+  const std::vector<int>& vertexCorners() const;
 
   // ---- GPU copy bookkeeping (used by the render backend) ----
   const MeshDirty& dirty() const { return dirty_; }
@@ -137,6 +157,16 @@ class Mesh {
 
  private:
   void MarkLayout() { dirty_.layout = true; }
+  void ForgetTopology() {
+    cornerStart_.clear();
+    corners_.clear();
+    normalsCurrent_ = false;
+  }
+  void BuildTopology() const;
+  bool ValidTriangle(size_t t) const;
+  // Face normal times corner angle for the three corners of triangle t (all zero for a broken one).
+  void MeasureTriangle(size_t t, Vector3 weighted[3]) const;
+  void RecalculateAllNormals(bool keepCorners);
   void MarkRange(std::uint32_t streams, int begin, int end);
   template <typename T>
   bool SetStream(std::vector<T>& stream, std::vector<T>&& values, std::uint32_t bit, const char* what);
@@ -153,6 +183,17 @@ class Mesh {
   mutable Bounds bounds_;
   mutable std::uint64_t boundsVersion_ = 0;  // version_ + 1 when bounds_ is current
   mutable MeshDirty dirty_;
+  // Adjacency (see vertexCorners()), empty until first used.
+  mutable std::vector<int> cornerStart_;
+  mutable std::vector<int> corners_;
+  // Kept once a partial normal recompute was asked for: each corner's weighted face normal as of the
+  // last recompute, and stamps that visit each triangle and vertex once per partial pass.
+  std::vector<Vector3> cornerWeighted_;
+  std::vector<std::uint32_t> triangleStamp_;
+  std::vector<std::uint32_t> vertexStamp_;
+  std::vector<int> touched_;
+  std::uint32_t stamp_ = 0;
+  bool normalsCurrent_ = false;  // normals_ and cornerWeighted_ match the positions, but for moved vertices
 };
 
 }  // namespace engine

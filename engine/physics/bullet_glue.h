@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "engine/core/quaternion.h"
@@ -61,6 +61,7 @@ struct ColliderState {
   Collider* owner;
   Ref<Collider> self;
   WorldState* world = nullptr;  // registered in
+  std::uint64_t serial = 0;     // order of registration in that world: the deterministic sort key
   BodyState* body = nullptr;    // attached to (its body may be a disabled one: then not simulated)
   bool resolved = false;        // body attachment up to date
 
@@ -140,15 +141,16 @@ struct BodyState {
   void ClearPending();
 };
 
+// A touching pair, its lower registration serial first. Pairs are kept and their contact events
+// dispatched in serial order, never in pointer or hash order, so two runs of the same scene see the
+// same callbacks in the same order (damage and scoring depend on that order).
 struct PairKey {
   ColliderState* a;
   ColliderState* b;
   bool operator==(const PairKey&) const = default;
 };
-struct PairKeyHash {
-  size_t operator()(const PairKey& k) const {
-    return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
-  }
+struct PairKeyLess {
+  bool operator()(const PairKey& x, const PairKey& y) const;
 };
 
 // Contact data seen from side a.
@@ -200,7 +202,8 @@ struct WorldState {
 
   std::vector<ColliderState*> colliders;
   std::vector<BodyState*> bodies;
-  std::unordered_map<PairKey, PairInfo, PairKeyHash> pairs;
+  std::map<PairKey, PairInfo, PairKeyLess> pairs;
+  std::uint64_t nextColliderSerial = 1;
   // End / exit notices of pairs whose collider left the world, dispatched after the next step.
   struct Parted {
     Ref<Collider> a, b;

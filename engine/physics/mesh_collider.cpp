@@ -2,6 +2,10 @@
 
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "engine/core/log.h"
 #include "engine/physics/bullet_glue.h"
 #include "engine/scene/scene_object.h"
@@ -21,6 +25,44 @@ class OwningTriangleMeshShape : public btBvhTriangleMeshShape {
 };
 
 constexpr float kHullMargin = 0.01f;  // m; Bullet adds it around the hull
+
+// About `target` vertices spread over the mesh: a grid over its bounds, as fine as keeps the number of
+// occupied cells within the target, and in each cell the vertex farthest from the centre.
+std::vector<int> SampleVertices(const std::vector<Vector3>& positions, int target) {
+  Vector3 lo = positions[0], hi = positions[0];
+  for (const Vector3& p : positions) lo = Vector3::Min(lo, p), hi = Vector3::Max(hi, p);
+  const Vector3 centre = (lo + hi) * 0.5f, size = hi - lo;
+  const float longest = std::max({size.x, size.y, size.z, 1e-6f});
+  std::vector<int> best;
+  std::vector<std::pair<std::uint64_t, int>> cells(positions.size());
+  for (int n = 1; n <= 1024; n *= 2) {
+    const float cell = longest / static_cast<float>(n);
+    auto index = [&](float v, float from) {
+      return static_cast<std::uint64_t>(std::min(static_cast<float>(n - 1), std::max(0.0f, (v - from) / cell)));
+    };
+    for (size_t i = 0; i < positions.size(); ++i) {
+      const Vector3& p = positions[i];
+      const std::uint64_t key = (index(p.x, lo.x) * 2048 + index(p.y, lo.y)) * 2048 + index(p.z, lo.z);
+      cells[i] = {key, static_cast<int>(i)};
+    }
+    std::sort(cells.begin(), cells.end());
+    std::vector<int> picked;
+    for (size_t i = 0; i < cells.size();) {
+      size_t j = i;
+      int far = cells[i].second;
+      for (; j < cells.size() && cells[j].first == cells[i].first; ++j)
+        if ((positions[static_cast<size_t>(cells[j].second)] - centre).sqrMagnitude() >
+            (positions[static_cast<size_t>(far)] - centre).sqrMagnitude())
+          far = cells[j].second;
+      picked.push_back(far);
+      i = j;
+    }
+    if (!best.empty() && static_cast<int>(picked.size()) > target) break;
+    best = std::move(picked);
+    if (static_cast<int>(best.size()) >= target) break;
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -42,7 +84,20 @@ btCollisionShape* MeshCollider::CreateShape(const Vector3& scale, bool onBody) c
   const std::vector<Vector3>& positions = mesh_->positions();
   if (onBody || convex) {
     auto hull = std::make_unique<btConvexHullShape>();
-    for (const Vector3& p : positions) hull->addPoint(detail::ToBt(Vector3::Scale(p, scale)), false);
+    if (hullSampleVertices > 0 && static_cast<int>(positions.size()) > hullSampleVertices) {
+      const bool same = !sampleOf_.owner_before(mesh_) && !mesh_.owner_before(sampleOf_) && !sampleOf_.expired() &&
+                        sampleVertexCount_ == static_cast<int>(positions.size()) && sampleTarget_ == hullSampleVertices;
+      if (!same) {
+        sample_ = SampleVertices(positions, hullSampleVertices);
+        sampleOf_ = mesh_;
+        sampleVertexCount_ = static_cast<int>(positions.size());
+        sampleTarget_ = hullSampleVertices;
+      }
+      for (int i : sample_)
+        hull->addPoint(detail::ToBt(Vector3::Scale(positions[static_cast<size_t>(i)], scale)), false);
+    } else {
+      for (const Vector3& p : positions) hull->addPoint(detail::ToBt(Vector3::Scale(p, scale)), false);
+    }
     hull->recalcLocalAabb();
     hull->setMargin(kHullMargin);
     if (maxHullVertices > 0 && hull->getNumPoints() > maxHullVertices) {

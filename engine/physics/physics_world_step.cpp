@@ -171,6 +171,11 @@ void WorldState::SweepBack(BodyState& b, const btVector3& from) {
   dynamics.updateSingleAabb(&rb);
 }
 
+bool PairKeyLess::operator()(const PairKey& x, const PairKey& y) const {
+  if (x.a->serial != y.a->serial) return x.a->serial < y.a->serial;
+  return x.b->serial < y.b->serial;
+}
+
 void WorldState::GatherContacts(int subStep) {
   const int count = dispatcher.getNumManifolds();
   for (int m = 0; m < count; ++m) {
@@ -186,7 +191,7 @@ void WorldState::GatherContacts(int subStep) {
       ColliderState* c0 = ColliderOf(o0, pt.m_index0);
       ColliderState* c1 = ColliderOf(o1, pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
-      const bool flip = c1 < c0;
+      const bool flip = c1->serial < c0->serial;
       ColliderState* a = flip ? c1 : c0;
       ColliderState* b = flip ? c0 : c1;
       PairInfo& p = pairs[PairKey{a, b}];

@@ -193,6 +193,7 @@ void WorldState::Register(ColliderState& c) {
   if (c.world == this) return;
   if (c.world) c.world->Unregister(c);
   c.world = this;
+  c.serial = nextColliderSerial++;
   c.resolved = false;
   c.built = false;
   c.syncedVersion = ~0ull;

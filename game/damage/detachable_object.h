@@ -63,8 +63,12 @@ class DetachableObject : public engine::Component {
   void MakeLoose();
   void TearOff();
   bool HingeDrifted() const;
+  // The airstream stiffens the spring with speed and, kept up long enough, tears the part off.
+  void UpdateAirstream(bool tear);
+  void TakeMassOffParentBody();
 
   bool setUp_ = false;
+  bool warnedNoVehicle_ = false;
   bool ChildsIsDestroyed_ = false;
   std::vector<engine::Ref<DamageableObject>> DestroyableChilds_;
   std::vector<std::pair<engine::Ref<engine::Collider>, bool>> CollidersWithState_;

@@ -30,6 +30,8 @@ class GlassDO : public DamageableObject {
  protected:
   // Writes Materials back to the renderer.
   void AssignMaterials();
+  // GlassMaterialIndex names a slot of Materials (false also without a renderer).
+  bool HasGlassSlot() const;
 
   engine::Ref<engine::Renderer> Renderer;
   // The renderer's own material list; a single-material renderer has one slot.

@@ -3,6 +3,7 @@
 // fading the emission colour through a property block (soft switch). A dead lamp cannot be lit.
 #include <memory>
 
+#include "engine/core/color.h"
 #include "engine/render/material_properties.h"
 #include "engine/run/sequence.h"
 #include "engine/scene/ref.h"
@@ -42,8 +43,16 @@ class LightObject : public GlassDO {
   bool IsFading() const;
 
  private:
+  static constexpr engine::Color kOffColor{0.0f, 0.0f, 0.0f, 1.0f};
+
   void HardSwitch();
   engine::Sequence SoftSwitch(bool on, bool forceSwitch);
+  // The soft switch's end state, for a lamp that cannot run a fade (inactive object).
+  void ApplyEndState(bool on);
+  engine::Color OnColor() const;
+  // The emission the renderer shows now; before any write, that of the state the lamp was in.
+  engine::Color CurrentEmission(bool wasOn) const;
+  void WriteEmission(const engine::Color& color);
 
   engine::MaterialPropertyBlock MaterialBlock_;
   std::shared_ptr<engine::Material> MaterialForSoftSwitch_;

@@ -3,12 +3,16 @@
 // processing pass (every physics step, and at once after a first contact) applies up to
 // MaxContactPoints entries: the body meshes and their mesh colliders are pushed in around the
 // contact, the strongest hit per pass goes to each DamageableObject, MoveableDO trim is shoved and
-// DetachableObject panels are worn loose. Changed meshes are uploaded once per pass.
+// DetachableObject panels are worn loose. Changed meshes are uploaded once per pass, their normals
+// recomputed around the dent only; the mesh colliders it deforms get a hull sample
+// (MeshCollider::hullSampleVertices, 256 unless set) so their rebuild after each pass stays cheap.
 //
 // RestoreCar puts everything back, at once or as an animation that lifts the car, refits the
 // detached parts one by one and morphs the bodywork back with a little overshoot.
 #include <array>
-#include <deque>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,13 +63,14 @@ class VehicleDamageController : public engine::Component, public IVehicleDamageR
   float MaxImpulseMagnitude = 35.0f;     // clamp of the scaled (x 0.001) impulse of persisting contacts
   float MaxDeformRadiusInMaxMag = 3.0f;  // m: dent radius at MaxCollisionMagnitude
   float DeformMultiplier = 0.3f;         // scale of vertex and part displacement
-  // Falloff over (distance / dent radius)^2: 1 at the contact, about 0 at the radius.
-  std::shared_ptr<engine::Curve> DamageDistanceCurve;
-  int MaxContactPoints = 3;       // contacts taken per collision, and entries applied per pass
-  int MaxDamageQueueCount = 200;  // new collisions are ignored while the queue holds more
-  bool UseNoise = true;           // modulate vertex displacement with Perlin noise
-  int NoiseSize = 10;             // noise frequency (1/m)
-  bool CalculateNormals = true;   // recompute normals after a dent and a restore
+  // Falloff over (distance / dent radius)^2: 1 at the contact, about 0 at the radius. Templates set
+  // their own; the default falls linearly from 1 to 0.
+  std::shared_ptr<engine::Curve> DamageDistanceCurve = DefaultDamageDistanceCurve();
+  int MaxContactPoints = 3;           // contacts taken per collision, and entries applied per pass
+  int MaxDamageQueueCount = 200;      // new collisions are ignored while the queue holds more
+  bool UseNoise = true;               // modulate vertex displacement with Perlin noise
+  int NoiseSize = 10;                 // noise frequency (1/m)
+  bool CalculateNormals = true;       // recompute normals after a dent and a restore
   bool MoveCarWhileRestoring = true;  // restore lifts the car 1 m and sets it upright
   bool SmoothMeshRestore = true;      // restore animates instead of snapping
   std::shared_ptr<engine::Curve> SmoothRestoreCurve = DefaultSmoothRestoreCurve();
@@ -103,7 +108,7 @@ class VehicleDamageController : public engine::Component, public IVehicleDamageR
   engine::Vector3 LocalCenterPoint() const { return LocalCenterPoint_; }
   float InitialMass() const { return InitialMass_; }
   bool IsInitialized() const { return initialized_; }
-  int QueueCount() const { return static_cast<int>(DamageQueue_.size()); }
+  int QueueCount() const { return static_cast<int>(DamageQueue_.size() - queueHead_); }
   const std::vector<DamageMeshData>& DamageableMeshes() const { return DamageableMeshes_; }
   const std::vector<engine::Ref<DetachableObject>>& DetachableObjects() const { return DetachableObjects_; }
   const std::vector<DamageableObjectData>& DamageableObjects() const { return DamageableObjects_; }
@@ -113,10 +118,39 @@ class VehicleDamageController : public engine::Component, public IVehicleDamageR
   bool IsRestoring() const;
 
  private:
+  // Per-mesh scratch that keeps a pass cheap: what moved since the last upload (so the mesh
+  // recomputes normals only around the dent) and the noise of each vertex at its current x/y.
+  struct MeshWork {
+    static constexpr size_t kBlock = 64;  // vertices per reach box
+    struct Box {
+      engine::Vector3 lo, hi;
+    };
+    std::vector<Box> blocks;  // around each run of kBlock vertices of Verts; grown as they move
+    int begin = INT_MAX;      // vertex range [begin, end) edited since the last upload
+    int end = 0;
+    bool all = false;        // every vertex may have changed
+    std::vector<int> moved;  // vertices edited since the last upload, each once
+    std::vector<std::uint8_t> isMoved;
+    struct Noise {
+      float x, y, value;
+    };
+    std::vector<Noise> noise;   // empty until the first noisy dent
+    bool normalsReady = false;  // the mesh's normals match Verts but for `moved`: a partial update will do
+  };
+
+  static std::shared_ptr<engine::Curve> DefaultDamageDistanceCurve();
   void Initialize();
   void ProcessQueue();
   void ApplyEntry(const DamageData& data);
+  void RebuildBlocks(size_t index);
+  void DentMesh(size_t index, const engine::Vector3& pl, const engine::Vector3& step, float r2,
+                const engine::Curve& falloff);
   void UploadChanges();
+  // Pushes Verts into the mesh (the touched range only), then bounds, normals and the collider as asked.
+  void UploadMesh(size_t index, bool recalculateNormalsAndBounds, bool rebuildCollider);
+  void MarkAllMoved(size_t index);
+  // Every mesh back to its initial vertices, uploaded.
+  void ResetMeshes();
   void RestoreInstant();
   engine::Sequence RestoreSmooth();
   engine::Sequence LiftCar();
@@ -128,12 +162,19 @@ class VehicleDamageController : public engine::Component, public IVehicleDamageR
   std::vector<DamageableObjectData> DamageableObjects_;
   std::vector<engine::Ref<MoveableDO>> MoveObjects_;
   engine::Vector3 LocalCenterPoint_;
-  std::deque<DamageData> DamageQueue_;
+  // First in, first out: entries before queueHead_ are spent. Kept as a vector so a pass allocates
+  // nothing once the queue has grown.
+  std::vector<DamageData> DamageQueue_;
+  size_t queueHead_ = 0;
   float InitialMass_ = 0.0f;
   int CurrentGizmoIndex_ = 0;
   std::array<GizmoData, 20> GizmosData_{};
+  std::vector<MeshWork> work_;  // parallel to DamageableMeshes_
+  int noiseSizeOfCache_ = 0;
   engine::SequenceHandle restore_;
   bool initialized_ = false;
+  bool processing_ = false;       // inside a pass: first contacts wait for the next one
+  bool liftedKinematic_ = false;  // the running restore made the body kinematic
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_system.h"
+#include "game/feedback/car_lighting.h"
 #include "game/player/game_controller.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
@@ -187,17 +188,27 @@ void CarControllerInput::PrevGear() {
   if (CarController* car = Car()) car->PrevGear();
 }
 
+CarLighting* CarControllerInput::Lighting() const {
+  VehicleController* vehicle = Vehicle();
+  return vehicle ? vehicle->GetComponent<CarLighting>() : nullptr;
+}
+
 void CarControllerInput::SwitchLights() {
+  if (CarLighting* lighting = Lighting()) lighting->SwitchMainLights();
   OnSwitchLightsAction.SafeInvoke();
 }
+void CarControllerInput::SwitchTurnSignal(TurnsStates state) {
+  if (CarLighting* lighting = Lighting()) lighting->TurnsEnable(state);
+  OnTurnSignalAction.SafeInvoke(state);
+}
 void CarControllerInput::SwitchLeftTurnSignal() {
-  OnTurnSignalAction.SafeInvoke(TurnsStates::Left);
+  SwitchTurnSignal(TurnsStates::Left);
 }
 void CarControllerInput::SwitchRightTurnSignal() {
-  OnTurnSignalAction.SafeInvoke(TurnsStates::Right);
+  SwitchTurnSignal(TurnsStates::Right);
 }
 void CarControllerInput::SwitchAlarm() {
-  OnTurnSignalAction.SafeInvoke(TurnsStates::Alarm);
+  SwitchTurnSignal(TurnsStates::Alarm);
 }
 
 void CarControllerInput::ConnectTrailer() {

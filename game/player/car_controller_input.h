@@ -9,6 +9,7 @@
 #include "engine/core/vector2_int.h"
 #include "engine/input/key_code.h"
 #include "engine/run/event.h"
+#include "game/feedback/car_lighting.h"
 #include "game/player/initialize_player.h"
 #include "game/vehicle/i_car_control.h"
 
@@ -17,9 +18,6 @@ class Input;
 }
 
 namespace game {
-
-// Indicator requests of the car's lighting controller.
-enum class TurnsStates { Off = 0, Left = 1, Right = 2, Alarm = 3 };
 
 class CarControllerInput : public InitializePlayer, public ICarControl {
  public:
@@ -71,7 +69,7 @@ class CarControllerInput : public InitializePlayer, public ICarControl {
 
   engine::Event<> OnChangeViewAction;  // next camera view requested
   engine::Event<> OnDestroyAction;
-  // Main-light and indicator requests; the car's lighting controller follows them once it exists.
+  // Main-light and indicator requests, raised after the bound vehicle's CarLighting has followed them.
   engine::Event<TurnsStates> OnTurnSignalAction;
   engine::Event<> OnSwitchLightsAction;
 
@@ -126,6 +124,9 @@ class CarControllerInput : public InitializePlayer, public ICarControl {
   void ReadBindings(const engine::Input& input);
   void ReadDpad(const engine::Input& input);
   bool OverUi(engine::Vector2 screen) const;
+  // The lighting controller on the bound vehicle's object, or none.
+  CarLighting* Lighting() const;
+  void SwitchTurnSignal(TurnsStates state);
 
   float acceleration_ = 0.0f;
   float brakeReverse_ = 0.0f;

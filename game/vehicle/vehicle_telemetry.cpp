@@ -1,5 +1,6 @@
 #include "game/vehicle/vehicle_telemetry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/format.h"
@@ -8,6 +9,10 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/run/time.h"
 #include "engine/scene/scene_object.h"
+#include "game/damage/detachable_object.h"
+#include "game/damage/glass_do.h"
+#include "game/damage/light_object.h"
+#include "game/damage/vehicle_damage_controller.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/wheel.h"
 
@@ -21,6 +26,45 @@ void Append(std::string& out, float v, int decimals) {
 }
 
 }  // namespace
+
+TelemetryDamage CaptureDamage(const VehicleDamageController& damage, const CarController& car) {
+  TelemetryDamage d;
+  // Squared distances in the loop, one root at the end.
+  float maxSq = 0.0f;
+  for (const DamageMeshData& mesh : damage.DamageableMeshes()) {
+    const size_t n = std::min(mesh.Verts.size(), mesh.InitialVerts.size());
+    for (size_t i = 0; i < n; ++i) maxSq = std::max(maxSq, (mesh.Verts[i] - mesh.InitialVerts[i]).sqrMagnitude());
+  }
+  d.maxDisplacement = std::sqrt(maxSq);
+  for (const engine::Ref<DetachableObject>& ref : damage.DetachableObjects()) {
+    const DetachableObject* part = ref.get();
+    if (!part) continue;
+    if (part->IsDetached())
+      ++d.detachedParts;
+    else if (part->IsLoose())
+      ++d.looseParts;
+  }
+  for (const DamageableObjectData& entry : damage.DamageableObjects()) {
+    const DamageableObject* object = entry.DamageableObject.get();
+    if (!object || !object->IsDead()) continue;
+    if (dynamic_cast<const LightObject*>(object))
+      ++d.deadLamps;
+    else if (dynamic_cast<const GlassDO*>(object))
+      ++d.brokenPanes;
+  }
+  d.engineHealth = car.EngineHealth() * 100.0f;
+  for (const engine::Ref<Wheel>& w : car.Wheels) {
+    const Wheel* wheel = w.get();
+    d.wheelHealth.push_back(wheel ? wheel->HealthPercent() * 100.0f : 0.0f);
+  }
+  return d;
+}
+
+std::optional<TelemetryDamage> CaptureDamage(const CarController& car) {
+  const VehicleDamageController* damage = car.GetComponent<VehicleDamageController>();
+  if (!damage) return std::nullopt;
+  return CaptureDamage(*damage, car);
+}
 
 TelemetryRow CaptureTelemetry(CarController& car, float time, float previousHeading) {
   TelemetryRow r;
@@ -53,6 +97,7 @@ TelemetryRow CaptureTelemetry(CarController& car, float time, float previousHead
   r.throttle = car.CurrentAcceleration();
   r.brake = car.CurrentBrake();
   r.handBrake = car.InHandBrake();
+  r.damage = CaptureDamage(car);
   return r;
 }
 
@@ -98,7 +143,29 @@ std::string TelemetryLine(const TelemetryRow& r) {
   Append(s, r.throttle, 2);
   s += ",\"brake\":";
   Append(s, r.brake, 2);
-  s += r.handBrake ? ",\"handBrake\":true}" : ",\"handBrake\":false}";
+  s += r.handBrake ? ",\"handBrake\":true" : ",\"handBrake\":false";
+  if (r.damage) {
+    const TelemetryDamage* d = &*r.damage;
+    s += ",\"damage\":{\"maxDisp\":";
+    Append(s, d->maxDisplacement, 4);
+    s += ",\"loose\":";
+    s += engine::ToText(d->looseParts);
+    s += ",\"detached\":";
+    s += engine::ToText(d->detachedParts);
+    s += ",\"panes\":";
+    s += engine::ToText(d->brokenPanes);
+    s += ",\"lamps\":";
+    s += engine::ToText(d->deadLamps);
+    s += ",\"engine\":";
+    Append(s, d->engineHealth, 1);
+    s += ",\"wheelHealth\":[";
+    for (size_t i = 0; i < d->wheelHealth.size(); ++i) {
+      if (i) s += ',';
+      Append(s, d->wheelHealth[i], 1);
+    }
+    s += "]}";
+  }
+  s += '}';
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +20,28 @@
 namespace game {
 
 class CarController;
+class VehicleDamageController;
 
 struct TelemetryWheel {
   float forwardSlip = 0.0f;   // smoothed |slip ratio|
   float sidewaysSlip = 0.0f;  // smoothed |slip angle| (rad)
   bool grounded = false;
 };
+
+// What the crashes so far did to a car with a VehicleDamageController.
+struct TelemetryDamage {
+  float maxDisplacement = 0.0f;    // m: the largest vertex move of the deformable meshes from their undamaged shape
+  int looseParts = 0;              // detachable parts hanging loose (not yet torn off)
+  int detachedParts = 0;           // detachable parts torn off
+  int brokenPanes = 0;             // dead glass panes (lamps not counted)
+  int deadLamps = 0;               // dead lamps
+  float engineHealth = 100.0f;     // %
+  std::vector<float> wheelHealth;  // %, in the car's wheel order
+};
+
+// The car's damage; none when the car has no VehicleDamageController on its object.
+std::optional<TelemetryDamage> CaptureDamage(const CarController& car);
+TelemetryDamage CaptureDamage(const VehicleDamageController& damage, const CarController& car);
 
 struct TelemetryRow {
   float time = 0.0f;  // s of game time
@@ -42,6 +59,7 @@ struct TelemetryRow {
   float throttle = 0.0f;       // the engine's CurrentAcceleration
   float brake = 0.0f;          // the engine's CurrentBrake
   bool handBrake = false;
+  std::optional<TelemetryDamage> damage;  // none without a damage controller
 };
 
 // One row from the car's present state. `previousHeading` unwraps the heading across ±180.

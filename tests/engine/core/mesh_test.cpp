@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -59,6 +63,136 @@ TEST(Mesh, RecalculateNormalsPointOutOfACube) {
     EXPECT_NEAR(ax + ay + az, 1.0f, 1e-5f) << i;
     EXPECT_GT(Vector3::Dot(n, p), 0.49f) << i;
   }
+}
+
+// A bumpy shared-vertex sheet of n x n quads: every corner angle differs.
+Mesh Sheet(int n) {
+  std::vector<Vector3> p;
+  std::vector<int> t;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      p.push_back({0.1f * static_cast<float>(i) + 0.013f * std::sin(static_cast<float>(7 * j)),
+                   0.05f * std::sin(0.9f * static_cast<float>(i * j)), 0.1f * static_cast<float>(j)});
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+      t.insert(t.end(), {a, c, b, b, c, d});
+    }
+  t.insert(t.end(), {0, 1, 12345});  // broken: left out
+  return Mesh(std::move(p), std::move(t));
+}
+
+TEST(Mesh, NormalsWeighCornersByTheirAngle) {
+  // Reference: the angle-weighted average with the exact angle.
+  Mesh m = Sheet(12);
+  m.RecalculateNormals();
+  std::vector<Vector3> expected(static_cast<size_t>(m.vertexCount()));
+  const auto& p = m.positions();
+  const auto& t = m.triangles();
+  for (size_t i = 0; i + 5 < t.size(); i += 3) {
+    const int idx[3] = {t[i], t[i + 1], t[i + 2]};
+    const Vector3 face = Vector3::Cross(p[idx[1]] - p[idx[0]], p[idx[2]] - p[idx[0]]).normalized();
+    for (int k = 0; k < 3; ++k) {
+      const Vector3 e1 = p[idx[(k + 1) % 3]] - p[idx[k]], e2 = p[idx[(k + 2) % 3]] - p[idx[k]];
+      expected[idx[k]] += face * std::acos(Vector3::Dot(e1, e2) / (e1.magnitude() * e2.magnitude()));
+    }
+  }
+  for (size_t v = 0; v < expected.size(); ++v)
+    EXPECT_LT((m.normals()[v] - expected[v].normalized()).magnitude(), 1e-4f) << v;
+}
+
+TEST(Mesh, PartialNormalsMatchAFullRecomputeExactly) {
+  struct Case {
+    const char* what;
+    std::vector<int> moved;
+  };
+  const Case cases[] = {
+      {"one vertex", {40}},
+      {"a patch", {14, 15, 16, 27, 28, 29, 40, 41, 42}},
+      {"repeats and the first and last vertex", {0, 0, 168, 168, 84}},
+      {"nothing", {}},
+  };
+  for (const Case& c : cases) {
+    Mesh m = Sheet(12);
+    m.RecalculateNormals(std::span<const int>(c.moved));  // the first call recomputes everything
+    for (int round = 1; round <= 3; ++round) {
+      for (int v : c.moved)
+        m.SetPosition(v, m.positions()[static_cast<size_t>(v)] + Vector3(0.01f, -0.03f * round, 0.02f));
+      m.ClearDirty();
+      m.RecalculateNormals(std::span<const int>(c.moved));
+      Mesh reference(m.positions(), m.triangles());
+      reference.RecalculateNormals();
+      EXPECT_EQ(m.normals(), reference.normals()) << c.what << " round " << round;
+      if (c.moved.empty()) {
+        EXPECT_FALSE(m.dirty().any()) << c.what;
+      }
+    }
+  }
+
+  // Only the vertices of the moved vertex's triangles are rewritten.
+  Mesh m = Sheet(12);
+  const int moved[] = {40};
+  m.RecalculateNormals(moved);
+  m.SetPosition(40, m.positions()[40] + Vector3(0, 0.05f, 0));
+  m.ClearDirty();
+  m.RecalculateNormals(moved);
+  EXPECT_EQ(m.dirty().streams, kMeshNormals);
+  EXPECT_EQ(m.dirty().vertexBegin, 40 - 13);
+  EXPECT_EQ(m.dirty().vertexEnd, 40 + 13 + 1);
+}
+
+TEST(Mesh, PartialNormalsStartAfreshWhenTheMeshChangedOtherwise) {
+  // Each edit leaves the kept per-triangle results stale; the next partial call must see that.
+  const std::vector<std::function<void(Mesh&)>> edits = {
+      [](Mesh& m) { m.SetTriangles(std::vector<int>(m.triangles().begin(), m.triangles().end() - 9)); },
+      [](Mesh& m) { m.SetNormals(std::vector<Vector3>(m.normals().size(), Vector3::Up())); },
+      [](Mesh& m) {
+        std::vector<Vector3> p = m.positions();
+        for (Vector3& v : p) v.y *= 3.0f;
+        m.SetPositions(std::move(p));
+      },
+  };
+  for (size_t e = 0; e < edits.size(); ++e) {
+    Mesh m = Sheet(12);
+    const int moved[] = {40};
+    m.RecalculateNormals(moved);
+    edits[e](m);
+    m.SetPosition(40, m.positions()[40] + Vector3(0, 0.05f, 0));
+    m.RecalculateNormals(moved);
+    Mesh reference(m.positions(), m.triangles());
+    reference.RecalculateNormals();
+    EXPECT_EQ(m.normals(), reference.normals()) << "edit " << e;
+  }
+
+  Mesh m = Sheet(4);
+  m.RecalculateNormals(std::span<const int>());
+  LogCapture cap;
+  const int bad[] = {-1, 7, 1000};
+  m.RecalculateNormals(bad);
+  EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+  EXPECT_EQ(m.normals().size(), 25u);
+}
+
+TEST(Mesh, AdjacencyListsEachVertexsCornersInOrder) {
+  Mesh m = SharedCube();
+  m.SetTriangles([&] {
+    std::vector<int> t = m.triangles();
+    t.insert(t.end(), {0, 1, -4});
+    return t;
+  }());
+  const auto& start = m.vertexCornerStart();
+  const auto& corners = m.vertexCorners();
+  ASSERT_EQ(start.size(), 9u);
+  EXPECT_EQ(start.back(), 36) << "the broken triangle is left out";
+  for (int v = 0; v < 8; ++v)
+    for (int c = start[v]; c < start[v + 1]; ++c) {
+      EXPECT_EQ(m.triangles()[static_cast<size_t>(corners[static_cast<size_t>(c)])], v);
+      if (c > start[v]) {
+        EXPECT_LT(corners[static_cast<size_t>(c - 1)], corners[static_cast<size_t>(c)]);
+      }
+    }
+  m.SetTriangles({0, 1, 2});
+  EXPECT_EQ(m.vertexCornerStart().back(), 3) << "rebuilt for new triangles";
 }
 
 TEST(Mesh, BoundsFollowEditsAndAreEmptyForNoVertices) {

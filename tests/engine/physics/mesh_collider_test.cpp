@@ -55,5 +55,46 @@ TEST_F(PhysicsMeshColliderTest, OnABodyTheMeshCollidesAsItsHull) {
   EXPECT_LT(Quaternion::Angle(rb.rotation(), Quaternion::Identity()), 1.0f);
 }
 
+TEST_F(PhysicsMeshColliderTest, ASampledHullKeepsTheCornersAndFollowsADent) {
+  // A 2 m cube, each face a 10 x 10 grid: 726 vertices.
+  std::vector<Vector3> p;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {-1.0f, 1.0f})
+      for (int j = 0; j <= 10; ++j)
+        for (int i = 0; i <= 10; ++i) {
+          Vector3 v;
+          v[axis] = sign;
+          v[(axis + 1) % 3] = -1.0f + 0.2f * static_cast<float>(i);
+          v[(axis + 2) % 3] = -1.0f + 0.2f * static_cast<float>(j);
+          p.push_back(v);
+        }
+  auto mesh = std::make_shared<Mesh>(p, std::vector<int>{});
+  SceneObject& o = scene().CreateObject("Box");
+  auto& collider = o.AddComponent<MeshCollider>();
+  collider.hullSampleVertices = 100;
+  collider.SetMesh(mesh);
+  RigidBody& rb = o.AddComponent<RigidBody>();
+  rb.useGravity = false;
+  Step(1);
+  const Bounds whole = collider.bounds();  // the box plus Bullet's margin
+  EXPECT_NEAR(whole.max().x, 1.05f, 0.01f);
+  EXPECT_NEAR(whole.min().y, -1.05f, 0.01f);
+
+  // Push the whole +x face in by 0.5 m, in place: the rebuilt hull follows.
+  for (int v = 0; v < mesh->vertexCount(); ++v)
+    if (mesh->positions()[static_cast<size_t>(v)].x > 0.99f)
+      mesh->SetPosition(v, mesh->positions()[static_cast<size_t>(v)] - Vector3(0.5f, 0, 0));
+  collider.SetMesh(mesh);
+  Step(1);
+  EXPECT_NEAR(collider.bounds().max().x, whole.max().x - 0.5f, 1e-4f);
+  EXPECT_NEAR(collider.bounds().min().x, whole.min().x, 1e-4f);
+
+  // Restored: the same hull as at first.
+  for (int v = 0; v < mesh->vertexCount(); ++v) mesh->SetPosition(v, p[static_cast<size_t>(v)]);
+  collider.SetMesh(mesh);
+  Step(1);
+  EXPECT_NEAR(collider.bounds().max().x, whole.max().x, 1e-4f);
+}
+
 }  // namespace
 }  // namespace engine

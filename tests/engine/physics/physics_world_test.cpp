@@ -433,3 +433,48 @@ TEST_F(PhysicsQueryTest, QueriesSeeBodiesOnTheirCollidersAndMovesSinceTheLastSte
 
 }  // namespace
 }  // namespace engine
+
+namespace engine::testing {
+namespace {
+
+// Writes every contact begin of its object, in arrival order, into one shared list.
+struct BeginOrder : Component {
+  std::vector<std::string>* order = nullptr;
+  void OnContactBegin(const Collision& c) override {
+    order->push_back(object().name() + "<" + (c.otherObject ? c.otherObject->name() : std::string("?")));
+  }
+};
+
+// Which pairs call back first must not depend on where the allocator put the colliders: damage and
+// scores add up in callback order, so a replay would drift.
+std::vector<std::string> LandTenBoxes(int heapNoise) {
+  std::vector<std::unique_ptr<char[]>> noise;
+  for (int i = 0; i < heapNoise; ++i) noise.push_back(std::make_unique<char[]>(static_cast<size_t>(64 + 48 * i)));
+  Runtime rt;
+  rt.AddSystem(std::make_unique<PhysicsSystem>());
+  Scene& s = rt.activeScene();
+  std::vector<std::string> order;
+  SceneObject& floor = s.CreateObject("Floor");
+  floor.transform().SetPosition({0, -0.5f, 0});
+  floor.AddComponent<BoxCollider>().size = {40, 1, 40};
+  floor.AddComponent<BeginOrder>().order = &order;
+  for (int i = 0; i < 10; ++i) {
+    if (i % 3 == 0) noise.push_back(std::make_unique<char[]>(static_cast<size_t>(200 * (heapNoise + 1))));
+    SceneObject& o = s.CreateObject("Box" + std::to_string(i));
+    o.transform().SetPosition({static_cast<float>(i) * 2.0f - 9.0f, 0.6f, 0});
+    o.AddComponent<BoxCollider>().size = Vector3::One();
+    o.AddComponent<RigidBody>();
+    o.AddComponent<BeginOrder>().order = &order;
+  }
+  for (int i = 0; i < 30; ++i) rt.Frame(kStep);
+  return order;
+}
+
+TEST(ContactOrder, SimultaneousContactsCallBackInTheSameOrderEveryRun) {
+  const std::vector<std::string> first = LandTenBoxes(0);
+  ASSERT_EQ(first.size(), 20u) << "every box lands once, reported to both sides";
+  for (int noise : {1, 7, 31}) EXPECT_EQ(LandTenBoxes(noise), first) << "heap noise " << noise;
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,161 @@
+// Cost of the vehicle damage controller's work per physics step on car bodies of 2 000, 10 000 and
+// 50 000 vertices (a 1.8 x 1.2 x 4.2 m box, each face a grid):
+//   Pass      one processing pass of 3 queued head-on entries spread over the front: the vertex
+//             loops, the upload of the touched range, bounds and (optionally) normals.
+//   Collider  the rebuild that follows a dent: the mesh collider (a convex hull on the body) given
+//             the dented mesh again, and the physics sync that builds the new shape.
+// Each iteration starts from the undamaged body (the restore is not timed). Goal: Pass <= 0.2 ms at
+// 10 000 vertices in Release.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/core/mesh.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/run/runtime.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "game/damage/vehicle_damage_controller.h"
+
+namespace {
+
+using engine::Vector3;
+
+const Vector3 kBodySize{1.8f, 1.2f, 4.2f};
+
+// Six faces of n x n quads each, vertices shared within a face.
+std::shared_ptr<engine::Mesh> GridBox(const Vector3& size, int n) {
+  std::vector<Vector3> p;
+  std::vector<int> t;
+  const Vector3 h = size * 0.5f;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {-1.0f, 1.0f}) {
+      const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+      const int base = static_cast<int>(p.size());
+      for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+          Vector3 v;
+          v[axis] = sign * h[axis];
+          v[ua] = -h[ua] + 2.0f * h[ua] * static_cast<float>(i) / static_cast<float>(n);
+          v[va] = -h[va] + 2.0f * h[va] * static_cast<float>(j) / static_cast<float>(n);
+          p.push_back(v);
+        }
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+          const int a = base + j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+          if (sign > 0)
+            t.insert(t.end(), {a, c, b, b, c, d});
+          else
+            t.insert(t.end(), {a, b, c, b, d, c});
+        }
+    }
+  return std::make_shared<engine::Mesh>(p, t);
+}
+
+// Grid size whose box comes closest to the vertex count asked for.
+int GridFor(int vertices) {
+  int n = 1;
+  while (6 * (n + 2) * (n + 2) <= vertices) ++n;
+  return n;
+}
+
+struct Car {
+  explicit Car(int vertices) {
+    runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
+    engine::Scene& s = runtime.activeScene();
+    engine::Scene::CreationBatch batch(s);
+    engine::SceneObject& root = s.CreateObject("Car");
+    root.AddComponent<engine::BoxCollider>().size = kBodySize;
+    body = &root.AddComponent<engine::RigidBody>();
+    body->mass = 1200.0f;
+    body->useGravity = false;
+    controller = &root.AddComponent<game::VehicleDamageController>();
+    controller->SmoothMeshRestore = false;
+    controller->MoveCarWhileRestoring = false;
+    engine::SceneObject& view = s.CreateObject("Body", &root.transform());
+    filter = &view.AddComponent<engine::MeshFilter>();
+    filter->mesh = GridBox(kBodySize, GridFor(vertices));
+    collider = &view.AddComponent<engine::MeshCollider>();
+  }
+  void Start() { runtime.Frame(0.02f); }
+  // Three head-on entries across the front, as one collision gives them.
+  void Queue(float speed) {
+    lastSpeed = speed;
+    const float z = kBodySize.z * 0.5f;
+    for (float x : {-0.6f, 0.0f, 0.6f})
+      controller->AddDamageToQueue({{x, 0.1f, z}, {0, 0, -speed}, {0, 0, -1.0f}, 1.0f, 1.0f / 3.0f});
+  }
+
+  // Vertices one pass moves (measured on a fresh body).
+  int Dented() {
+    controller->RestoreCar();
+    const std::vector<Vector3> before = filter->mesh->positions();
+    Queue(lastSpeed);
+    controller->OnStep();
+    int n = 0;
+    for (size_t i = 0; i < before.size(); ++i) n += before[i] != filter->mesh->positions()[i];
+    return n;
+  }
+
+  float lastSpeed = 20.0f;
+  engine::Runtime runtime;
+  engine::RigidBody* body = nullptr;
+  engine::MeshFilter* filter = nullptr;
+  engine::MeshCollider* collider = nullptr;
+  game::VehicleDamageController* controller = nullptr;
+};
+
+void BM_Pass(benchmark::State& state) {
+  Car car(static_cast<int>(state.range(0)));
+  car.Start();
+  const float speed = static_cast<float>(state.range(1));
+  car.controller->CalculateNormals = state.range(2) != 0;
+  int noise = 0;
+  for (auto _ : state) {
+    // A new noise size every time, so the noise is sampled afresh as on a car's first dent.
+    car.controller->NoiseSize = 10 + (++noise & 1);
+    car.Queue(speed);
+    const auto t0 = std::chrono::steady_clock::now();
+    car.controller->OnStep();
+    const auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    car.controller->RestoreCar();
+  }
+  state.counters["vertices"] = static_cast<double>(car.filter->mesh->vertexCount());
+  state.counters["dented"] = static_cast<double>(car.Dented());
+}
+
+void BM_Collider(benchmark::State& state) {
+  Car car(static_cast<int>(state.range(0)));
+  car.Start();
+  car.Queue(20.0f);
+  car.controller->OnStep();  // dented once; the hull is rebuilt from this shape every time
+  engine::PhysicsWorld* world = engine::PhysicsSystem::WorldOf(car.runtime.activeScene());
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    car.collider->SetMesh(nullptr);
+    car.collider->SetMesh(car.filter->mesh);
+    world->SyncTransforms();
+    const auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["vertices"] = static_cast<double>(car.filter->mesh->vertexCount());
+}
+
+// Impact speed in m/s: dent radius 0.3 m at 5, 0.6 m at 10, 1.2 m at 20. Normals: CalculateNormals.
+BENCHMARK(BM_Pass)
+    ->ArgsProduct({{2000, 10000, 50000}, {5, 10, 20}, {1, 0}})
+    ->ArgNames({"vertices", "speed", "normals"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Collider)->Arg(2000)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

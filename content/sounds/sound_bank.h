@@ -1,0 +1,93 @@
+#pragma once
+// Every synthesised car sound, built once and shared by all cars. Building is deterministic (each
+// clip has its own fixed seed), so every run plays the same bytes.
+//
+// Clips are mono at the mixer's rate. Engine layers come with the rpm they sound at when played at
+// pitch 1; loops (engine layers, turbo whistle, boost, tyres, scrape, wind) wrap with no click.
+#include <array>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/sounds/car_sounds.h"
+#include "content/sounds/engine_sound.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/mixer.h"
+#include "engine/scene/resources.h"
+#include "game/feedback/vehicle_sfx.h"
+#include "game/vehicle/ground_config.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace content {
+
+class SoundBank : public engine::DataAsset {
+ public:
+  static constexpr const char* kResourceName = "SoundBank";
+  static constexpr int kSampleRate = engine::kMixerDefaultSampleRate;
+  static constexpr int kBackfireCount = 3;
+  // Every engine layer sounds at this rpm at pitch 1: pitch = rpm / kEngineBaseRpm follows the engine.
+  static constexpr float kEngineBaseRpm = 2500;
+
+  struct Entry {
+    std::string name;
+    engine::AudioClip clip;
+    bool loop = false;
+  };
+
+  // Builds every clip.
+  SoundBank();
+
+  // The runtime's bank, from runtime.resources() under kResourceName; added there on the first
+  // call. The bank is built on the process's first call (about 0.2 s) and, being immutable, shared
+  // by every runtime after that.
+  static std::shared_ptr<const SoundBank> Of(engine::Runtime& runtime);
+
+  // Low, medium and high layers of a four or a six. Other counts log an error and get the nearer.
+  const std::array<EngineLayer, 3>& EngineLayers(int cylinders) const;
+  const engine::AudioClip& Starter(int cylinders) const;     // same fallback as EngineLayers
+  const engine::AudioClip& EngineStop(int cylinders) const;  // same fallback as EngineLayers
+  const engine::AudioClip& TurboWhistle() const { return turboWhistle_; }
+  const engine::AudioClip& TurboBlowOff() const { return turboBlowOff_; }
+  const engine::AudioClip& Boost() const { return boost_; }
+  const std::vector<engine::AudioClip>& Backfires() const { return backfires_; }
+  // Default and asphalt share asphalt; ground and dirt share dirt; desert and sand share sand.
+  const engine::AudioClip& TyreRoll(game::GroundType ground) const;
+  const engine::AudioClip& TyreSkid(game::GroundType ground) const;
+  const engine::AudioClip& Impact(SoundStrength strength) const;
+  const engine::AudioClip& Scrape() const { return scrape_; }
+  const engine::AudioClip& SuspensionThump(SoundStrength strength) const;
+  // None gives no clip (a pane that makes no sound).
+  const engine::AudioClip& Shards(game::VehicleSFX::GlassShardsType type) const;
+  const engine::AudioClip& Wind() const { return wind_; }
+
+  static TyreSurface SurfaceOf(game::GroundType ground);
+
+  // By clip name ("engine-4cyl-low", "tyre-skid-gravel", "shards-hard", ...); an unknown name logs
+  // an error and gives no clip.
+  engine::AudioClip Find(std::string_view name) const;
+  // Every clip, in build order.
+  const std::vector<Entry>& clips() const { return entries_; }
+  // Sample memory of the whole bank.
+  std::size_t bytes() const;
+
+ private:
+  int EngineIndex(int cylinders) const;
+  engine::AudioClip Add(engine::AudioClip clip, bool loop);
+
+  std::array<std::array<EngineLayer, 3>, 2> engines_;  // four, six
+  std::array<engine::AudioClip, 2> starters_, stops_;
+  engine::AudioClip turboWhistle_, turboBlowOff_, boost_, scrape_, wind_;
+  std::vector<engine::AudioClip> backfires_;
+  std::array<engine::AudioClip, kTyreSurfaceCount> rolls_, skids_;
+  std::array<engine::AudioClip, kSoundStrengthCount> impacts_, thumps_, shards_;
+  std::vector<Entry> entries_;
+  std::map<std::string, std::size_t, std::less<>> byName_;
+};
+
+}  // namespace content

@@ -1,0 +1,15 @@
+#pragma once
+// A car's voice: the layered engine of its cylinder count, turbo and boost when it has them,
+// backfires, starter and stop, tyres per surface, impacts, scraping, suspension thumps, breaking
+// glass and wind, all from the shared synthesised sound bank.
+#include "content/vehicles/car_tuning.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace content {
+
+void BuildCarSound(engine::SceneObject& root, const CarTuning& t);
+
+}  // namespace content
