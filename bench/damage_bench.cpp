@@ -5,13 +5,14 @@
 //   Collider  the rebuild that follows a dent: the mesh collider (a convex hull on the body) given
 //             the dented mesh again, and the physics sync that builds the new shape.
 // Each iteration starts from the undamaged body (the restore is not timed). Goal: Pass <= 0.2 ms at
-// 10 000 vertices in Release.
+// 10 000 vertices in Release. FalloffResample is the one-off cost of a changed falloff curve.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "engine/core/curve.h"
 #include "engine/core/mesh.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
@@ -150,12 +151,26 @@ void BM_Collider(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(car.filter->mesh->vertexCount());
 }
 
+// Resampling the falloff table, paid on the first pass after the curve's keys change: a linear and
+// a weighted curve in turn, so every iteration samples afresh.
+void BM_FalloffResample(benchmark::State& state) {
+  const engine::Curve linear = engine::Curve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
+  const engine::Curve weighted = *game::VehicleDamageController::DefaultSmoothRestoreCurve();
+  engine::CurveTable table;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    benchmark::DoNotOptimize(table.Update(flip ? weighted : linear));
+  }
+}
+
 // Impact speed in m/s: dent radius 0.3 m at 5, 0.6 m at 10, 1.2 m at 20. Normals: CalculateNormals.
 BENCHMARK(BM_Pass)
     ->ArgsProduct({{2000, 10000, 50000}, {5, 10, 20}, {1, 0}})
     ->ArgNames({"vertices", "speed", "normals"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FalloffResample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Collider)->Arg(2000)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/core/curve.h"
 #include "engine/core/gradient.h"
+#include "engine/core/quaternion.h"
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/trail_renderer.h"
@@ -57,8 +58,8 @@ void Dust(SceneObject& root, const Color& a, const Color& b, float lifetime, flo
   p.startRotation = {0.0f, 360.0f};
   p.gravityModifier = gravity;
   p.drag = 1.2f;
-  p.maxParticles = 400;
-  Billow(p, 0.55f, 3.0f);
+  p.maxParticles = 600;
+  Billow(p, 0.75f, 3.0f);
 }
 
 void TyreSmoke(SceneObject& root) {
@@ -85,9 +86,12 @@ void GravelSpray(SceneObject& root) {
 }
 
 void SkidMark(SceneObject& root) {
+  // The ribbon lies across its transform's z: z up lays it flat on the road.
+  root.transform().SetLocalRotation(engine::Quaternion::AngleAxis(-90.0f, engine::Vector3::Right()));
   auto& t = root.AddComponent<engine::TrailRenderer>();
   auto m = engine::Material::Unlit(Color(0.05f, 0.05f, 0.05f, 1), "SkidMark");
   m->blend = engine::BlendMode::Transparent;
+  m->cull = engine::CullMode::Off;  // a flat ribbon may face either way
   m->depthBias = -2.0f;
   t.material = m;
   t.time = 12.0f;
@@ -138,7 +142,7 @@ void EngineSmoke(SceneObject& root, float alpha, float rate, const Color& color)
   p.startColor2 = Color(color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, 1);
   p.startLifetime = {1.2f, 2.0f};
   p.startSpeed = {0.6f, 1.2f};
-  p.startSize = {0.25f, 0.45f};
+  p.startSize = {0.35f, 0.6f};
   p.startRotation = {0.0f, 360.0f};
   p.shape = engine::EmitShape::Sphere;
   p.shapeRadius = 0.25f;
@@ -169,14 +173,16 @@ void RegisterVehicleEffects(engine::Runtime& runtime) {
   auto& t = runtime.templates();
   if (t.Has(effects::kSkidMark)) return;  // cars and scenes both ask for them
   t.Register(effects::kTyreSmoke, TyreSmoke);
+  // Wheel effects get their lifetime scaled by the slip strength (often a third or less of it), so
+  // they are authored long-lived.
   t.Register(effects::kDustDirt, [](SceneObject& r) {
-    Dust(r, Color(0.55f, 0.42f, 0.28f, 1), Color(0.45f, 0.34f, 0.22f, 1), 1.6f, 0.9f, -0.02f);
+    Dust(r, Color(0.74f, 0.64f, 0.5f, 1), Color(0.62f, 0.52f, 0.4f, 1), 5.0f, 1.6f, -0.02f);
   });
   t.Register(effects::kDustSand, [](SceneObject& r) {
-    Dust(r, Color(0.86f, 0.76f, 0.55f, 1), Color(0.76f, 0.66f, 0.46f, 1), 1.2f, 0.7f, 0.15f);
+    Dust(r, Color(0.86f, 0.76f, 0.55f, 1), Color(0.76f, 0.66f, 0.46f, 1), 4.0f, 1.4f, 0.1f);
   });
   t.Register(effects::kDustGrass, [](SceneObject& r) {
-    Dust(r, Color(0.42f, 0.45f, 0.3f, 1), Color(0.35f, 0.38f, 0.24f, 1), 0.8f, 0.5f, 0.3f);
+    Dust(r, Color(0.42f, 0.45f, 0.3f, 1), Color(0.35f, 0.38f, 0.24f, 1), 2.5f, 1.0f, 0.2f);
   });
   t.Register(effects::kGravelSpray, GravelSpray);
   t.Register(effects::kSkidMark, SkidMark);
@@ -186,11 +192,11 @@ void RegisterVehicleEffects(engine::Runtime& runtime) {
   t.Register(effects::kBoostFlame,
              [](SceneObject& r) { Flame(r, Color(0.5f, 0.7f, 1.0f, 1), Color(0.7f, 0.5f, 1.0f, 1), 0.08f); });
   t.Register(effects::kEngineSmokeLight,
-             [](SceneObject& r) { EngineSmoke(r, 0.25f, 6.0f, Color(0.8f, 0.8f, 0.8f, 1)); });
+             [](SceneObject& r) { EngineSmoke(r, 0.45f, 14.0f, Color(0.85f, 0.85f, 0.85f, 1)); });
   t.Register(effects::kEngineSmokeMedium,
-             [](SceneObject& r) { EngineSmoke(r, 0.45f, 14.0f, Color(0.45f, 0.45f, 0.46f, 1)); });
+             [](SceneObject& r) { EngineSmoke(r, 0.6f, 22.0f, Color(0.45f, 0.45f, 0.46f, 1)); });
   t.Register(effects::kEngineSmokeHeavy,
-             [](SceneObject& r) { EngineSmoke(r, 0.7f, 26.0f, Color(0.12f, 0.12f, 0.12f, 1)); });
+             [](SceneObject& r) { EngineSmoke(r, 0.8f, 32.0f, Color(0.12f, 0.12f, 0.12f, 1)); });
   t.Register(effects::kImpactSparks, ImpactSparks);
   t.Register(effects::kImpactDust, [](SceneObject& r) {
     Dust(r, Color(0.6f, 0.58f, 0.55f, 1), Color(0.5f, 0.48f, 0.45f, 1), 0.9f, 0.5f, 0.1f);

@@ -191,18 +191,40 @@ game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
   return player;
 }
 
-}  // namespace
+// The sky, the ambient light and the sun of one time of day.
+struct TimeOfDay {
+  kit::Look look;
+  Vector3 sunEuler;  // deg
+  Color sunColor;
+  float sunIntensity;
+};
 
-void BuildFreeDrive(engine::Scene& s) {
-  kit::ApplyLook(s, {{0.22f, 0.47f, 0.86f, 1},
-                     {0.82f, 0.88f, 0.95f, 1},
-                     {0.42f, 0.48f, 0.40f, 1},
-                     {0.56f, 0.64f, 0.80f, 1},
-                     {0.52f, 0.55f, 0.50f, 1},
-                     {0.28f, 0.30f, 0.22f, 1},
-                     0.002f});
+constexpr TimeOfDay kMidday{{{0.22f, 0.47f, 0.86f, 1},
+                             {0.82f, 0.88f, 0.95f, 1},
+                             {0.42f, 0.48f, 0.40f, 1},
+                             {0.56f, 0.64f, 0.80f, 1},
+                             {0.52f, 0.55f, 0.50f, 1},
+                             {0.28f, 0.30f, 0.22f, 1},
+                             0.002f},
+                            {48.0f, -30.0f, 0.0f},
+                            {1.0f, 0.97f, 0.9f, 1},
+                            1.1f};
+// Late dusk: the sun just under a red horizon, a deep blue sky, little ambient light, so lamps carry.
+constexpr TimeOfDay kDusk{{{0.05f, 0.07f, 0.18f, 1},
+                           {0.62f, 0.32f, 0.22f, 1},
+                           {0.06f, 0.06f, 0.07f, 1},
+                           {0.10f, 0.11f, 0.18f, 1},
+                           {0.12f, 0.09f, 0.09f, 1},
+                           {0.04f, 0.04f, 0.04f, 1},
+                           0.004f},
+                          {4.0f, -80.0f, 0.0f},
+                          {1.0f, 0.45f, 0.25f, 1},
+                          0.25f};
+
+void Build(engine::Scene& s, const TimeOfDay& time) {
+  kit::ApplyLook(s, time.look);
   kit::AddGroundDetection(s, GroundType::Ground, kSurfaces);
-  kit::AddSun(s, {48.0f, -30.0f, 0.0f}, {1.0f, 0.97f, 0.9f, 1}, 1.1f);
+  kit::AddSun(s, time.sunEuler, time.sunColor, time.sunIntensity);
 
   auto asphalt = Matte({0.24f, 0.25f, 0.27f, 1}, "Asphalt", 0.2f);
   auto concrete = Matte({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f);
@@ -232,6 +254,15 @@ void BuildFreeDrive(engine::Scene& s) {
   // The player object (desktop or mobile template, with the camera rig and the dashboard) is made
   // by the GameController on its first frame.
   AddDevOverlay(s);
+}
+
+}  // namespace
+
+void BuildFreeDrive(engine::Scene& s) {
+  Build(s, kMidday);
+}
+void BuildFreeDriveAtDusk(engine::Scene& s) {
+  Build(s, kDusk);
 }
 
 }  // namespace content

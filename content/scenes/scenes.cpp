@@ -10,6 +10,7 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(2, "proving-ground", BuildProvingGround);
   scenes.Add(3, "free-drive", BuildFreeDrive);
   scenes.Add(4, "crash-test", BuildCrashTest);
+  scenes.Add(5, "free-drive-dusk", BuildFreeDriveAtDusk);
 }
 
 }  // namespace content

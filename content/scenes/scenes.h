@@ -9,8 +9,9 @@ class SceneRegistry;
 namespace content {
 
 void BuildBootScene(engine::Scene& scene);
-void BuildProvingGround(engine::Scene& scene);  // proving_ground.cpp
-void BuildFreeDrive(engine::Scene& scene);      // free_drive.cpp
+void BuildProvingGround(engine::Scene& scene);    // proving_ground.cpp
+void BuildFreeDrive(engine::Scene& scene);        // free_drive.cpp
+void BuildFreeDriveAtDusk(engine::Scene& scene);  // free_drive.cpp: the same park at dusk
 
 void RegisterScenes(engine::SceneRegistry& scenes);
 

@@ -99,7 +99,8 @@ void BuildCarSound(SceneObject& root, const CarTuning& t) {
   sfx.EasyShardsClip = bank->Shards(game::VehicleSFX::GlassShardsType::Easy);
   sfx.MediumShardsClip = bank->Shards(game::VehicleSFX::GlassShardsType::Medium);
   sfx.HardShardsClip = bank->Shards(game::VehicleSFX::GlassShardsType::Hard);
-  sfx.OtherEffectsSource = &Source(sound, "Effects", AudioClip(), false, false);
+  // Impacts and pops ride on top of the engine: a little headroom keeps a crash from clipping.
+  sfx.OtherEffectsSource = &Source(sound, "Effects", AudioClip(), false, false, 0.8f);
 }
 
 }  // namespace content

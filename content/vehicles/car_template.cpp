@@ -158,7 +158,9 @@ void BuildCar(SceneObject& root, const CarTuning& t) {
 
   SceneObject& engineObject = s.CreateObject("Engine", &root.transform());
   engineObject.transform().SetLocalPosition({0, t.Body.Clearance + t.Body.Height * 0.5f, t.Body.Length * 0.3f});
-  car.EngineDamageableObject = &engineObject.AddComponent<game::DamageableObject>();
+  auto& engineHealth = engineObject.AddComponent<game::DamageableObject>();
+  engineHealth.Health = t.Damage.Health.Engine;
+  car.EngineDamageableObject = &engineHealth;
 
   std::map<std::string, game::Wheel*> byName;
   for (const WheelTuning& w : t.Wheels) {

@@ -89,6 +89,7 @@ void Describe(engine::JsonArchive& a, PartHealthTuning& h) {
   a.Field("SideWindow", h.SideWindow);
   a.Field("Lamp", h.Lamp);
   a.Field("Trim", h.Trim);
+  a.Field("Engine", h.Engine);
 }
 
 void Describe(engine::JsonArchive& a, DamageTuning& d) {
@@ -138,7 +139,8 @@ std::string DamageProblem(const DamageTuning& d) {
                             {"Health.RearWindow", d.Health.RearWindow},
                             {"Health.SideWindow", d.Health.SideWindow},
                             {"Health.Lamp", d.Health.Lamp},
-                            {"Health.Trim", d.Health.Trim}};
+                            {"Health.Trim", d.Health.Trim},
+                            {"Health.Engine", d.Health.Engine}};
   for (const Named& n : positive)
     if (!Positive(n.value)) return engine::Format("'Damage.{0}' = {1} must be above 0", n.key, n.value);
   const Named finite[] = {{"DeformMultiplier", d.DeformMultiplier},

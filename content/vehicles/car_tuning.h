@@ -67,6 +67,7 @@ struct PartHealthTuning {
   float SideWindow = 6.0f;
   float Lamp = 3.5f;  // every lamp
   float Trim = 8.0f;  // mirrors, number plates, exhaust tip
+  float Engine = 100.0f;  // the engine part: it smokes below three quarters, heavily below a quarter
 };
 
 // The car's "Damage" block: the damage controller's settings and its panels, panes and lamps.

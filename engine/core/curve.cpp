@@ -1,7 +1,9 @@
 #include "engine/core/curve.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -172,6 +174,69 @@ void Curve::SmoothTangents(int index) {
   const float slope = (next.value - prev.value) / (next.time - prev.time);
   keys_[i].inTangent = slope;
   keys_[i].outTangent = slope;
+}
+
+namespace {
+
+bool SameBits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool SameKey(const Keyframe& a, const Keyframe& b) {
+  return SameBits(a.time, b.time) && SameBits(a.value, b.value) && SameBits(a.inTangent, b.inTangent) &&
+         SameBits(a.outTangent, b.outTangent) && SameBits(a.inWeight, b.inWeight) &&
+         SameBits(a.outWeight, b.outWeight) && a.weightedMode == b.weightedMode;
+}
+
+}  // namespace
+
+bool CurveTable::SampledFrom(const Curve& curve) const {
+  if (curve.length() != curve_.length()) return false;
+  for (int i = 0; i < curve.length(); ++i)
+    if (!SameKey(curve.key(i), curve_.key(i))) return false;
+  return true;
+}
+
+bool CurveTable::Update(const Curve& curve) {
+  if (SampledFrom(curve)) return false;
+  curve_ = curve;
+  cells_.clear();
+  first_ = curve_.Evaluate(0.0f);
+  last_ = curve_.Evaluate(1.0f);
+  if (curve_.length() == 0) return true;
+  constexpr int kCells = kSamples - 1;
+  constexpr float kStep = 1.0f / static_cast<float>(kCells);
+  std::vector<float> samples(kSamples);
+  float largest = 1.0f;
+  for (int i = 0; i < kSamples; ++i) {
+    samples[static_cast<size_t>(i)] = curve_.Evaluate(static_cast<float>(i) * kStep);
+    largest = std::max(largest, std::abs(samples[static_cast<size_t>(i)]));
+  }
+  // Checked at a cell's quarters against half the allowance: a gently bent cell is off its chord there by
+  // 3/4 of its worst (midpoint) error, and a handle turning vertical mid-cell shows there too.
+  const float allowed = 0.5f * kTolerance * (std::isfinite(largest) ? largest : 1.0f);
+  cells_.resize(kCells);
+  for (int i = 0; i < kCells; ++i) {
+    Cell& c = cells_[static_cast<size_t>(i)];
+    c.value = samples[static_cast<size_t>(i)];
+    c.delta = samples[static_cast<size_t>(i) + 1] - c.value;
+    for (float f : {0.25f, 0.75f}) {
+      const float exact = curve_.Evaluate((static_cast<float>(i) + f) * kStep);
+      c.exact = c.exact || !(std::abs(c.value + f * c.delta - exact) <= allowed);  // NaN too
+    }
+  }
+  // A key inside the range may put a kink or a step anywhere in its cell, which the quarters may miss.
+  for (int k = 0; k < curve_.length(); ++k) {
+    const float t = curve_.key(k).time;
+    if (!(t > 0.0f && t < 1.0f)) continue;
+    const int i = static_cast<int>(t * static_cast<float>(kCells));
+    for (int j = std::max(0, i - 1); j <= std::min(kCells - 1, i + 1); ++j) cells_[static_cast<size_t>(j)].exact = true;
+  }
+  return true;
+}
+
+int CurveTable::exactCells() const {
+  return static_cast<int>(std::count_if(cells_.begin(), cells_.end(), [](const Cell& c) { return c.exact; }));
 }
 
 std::string ToText(WeightedMode mode) {

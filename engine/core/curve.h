@@ -3,6 +3,7 @@
 // restore animations. Between two keys the curve is a cubic: Hermite from the tangents, or, when a
 // key side is weighted, a 2D Bézier whose handle length is that weight times the segment's duration.
 // Outside the keys the curve holds the end values.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,47 @@ class Curve {
 
  private:
   std::vector<Keyframe> keys_;  // strictly increasing time
+};
+
+// A curve sampled over [0, 1] for loops that evaluate it thousands of times (the dent falloff): a read
+// and a linear interpolation between 1024 samples instead of a cubic solve. Exact at 0 and 1 and held
+// outside; inside, within kTolerance x max(1, largest |value|) of Curve::Evaluate. Cells too bent for
+// that (a key inside, a step, a near-vertical handle) are checked when sampled and evaluate the curve.
+class CurveTable {
+ public:
+  static constexpr int kSamples = 1024;
+  static constexpr float kTolerance = 1e-5f;
+
+  CurveTable() = default;  // samples the empty curve: 0 everywhere
+  explicit CurveTable(const Curve& curve) { Update(curve); }
+
+  // Resamples when `curve`'s keys differ from the sampled ones; true when it did.
+  bool Update(const Curve& curve);
+  // The sampled keys are exactly `curve`'s.
+  bool SampledFrom(const Curve& curve) const;
+  float Evaluate(float time) const {
+    if (!(time > 0.0f)) return first_;  // also catches NaN
+    if (time >= 1.0f) return last_;
+    if (cells_.empty()) return curve_.Evaluate(time);
+    const float x = time * static_cast<float>(kSamples - 1);
+    const int i = std::min(static_cast<int>(x), kSamples - 2);
+    const Cell& c = cells_[static_cast<size_t>(i)];
+    if (c.exact) return curve_.Evaluate(time);
+    return c.value + c.delta * (x - static_cast<float>(i));
+  }
+  // Cells that evaluate the curve instead of the table.
+  int exactCells() const;
+
+ private:
+  struct Cell {
+    float value = 0.0f;  // at the cell's start
+    float delta = 0.0f;  // to the next sample
+    bool exact = false;
+  };
+  Curve curve_;              // the keys sampled, evaluated in the exact cells
+  std::vector<Cell> cells_;  // kSamples - 1, empty for the empty curve
+  float first_ = 0.0f;       // value at 0
+  float last_ = 0.0f;        // value at 1
 };
 
 std::string ToText(WeightedMode mode);

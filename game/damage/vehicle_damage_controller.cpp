@@ -120,6 +120,8 @@ void VehicleDamageController::Initialize() {
     engine::Log::Warning("[{0}] VehicleDamageController: no DamageDistanceCurve; using a linear falloff", name());
     DamageDistanceCurve = DefaultDamageDistanceCurve();
   }
+  // Sampled now rather than on the first dent, which has enough to do.
+  falloffTable_.Update(*DamageDistanceCurve);
 
   // First pass: displayed meshes. Each filter gets its own copy, since cars built from one template
   // share the template's mesh.
@@ -300,7 +302,7 @@ void VehicleDamageController::RebuildBlocks(size_t index) {
 }
 
 void VehicleDamageController::DentMesh(size_t index, const engine::Vector3& pl, const engine::Vector3& step, float r2,
-                                       const engine::Curve& falloff) {
+                                       const engine::CurveTable& falloff) {
   DamageMeshData& e = DamageableMeshes_[index];
   MeshWork& work = work_[index];
   engine::Vector3* verts = e.Verts.data();
@@ -371,6 +373,9 @@ void VehicleDamageController::ApplyEntry(const DamageData& data) {
   const engine::Curve& falloff = DamageDistanceCurve ? *DamageDistanceCurve : kLinearFalloff;
   // Strict comparisons against r2 keep a zero radius from reaching the division.
   auto w = [&](float d2) { return falloff.Evaluate(d2 / r2); };
+  // Vertices read the falloff from a table (a cubic solve each would dominate the pass); the few
+  // parts and objects evaluate the curve itself.
+  falloffTable_.Update(falloff);
 
   for (size_t m = 0; m < DamageableMeshes_.size(); ++m) {
     DamageMeshData& e = DamageableMeshes_[m];
@@ -380,7 +385,7 @@ void VehicleDamageController::ApplyEntry(const DamageData& data) {
     const engine::Bounds reach(pl, engine::Vector3(2.0f * radius, 2.0f * radius, 2.0f * radius));
     if (!reach.Intersects(e.Mesh->bounds())) continue;
     const engine::Vector3 step = t->InverseTransformDirection(fc) * (s * DeformMultiplier);
-    DentMesh(m, pl, step, r2, falloff);
+    DentMesh(m, pl, step, r2, falloffTable_);
   }
 
   for (DamageableObjectData& d : DamageableObjects_) {

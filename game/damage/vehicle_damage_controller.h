@@ -144,7 +144,7 @@ class VehicleDamageController : public engine::Component, public IVehicleDamageR
   void ApplyEntry(const DamageData& data);
   void RebuildBlocks(size_t index);
   void DentMesh(size_t index, const engine::Vector3& pl, const engine::Vector3& step, float r2,
-                const engine::Curve& falloff);
+                const engine::CurveTable& falloff);
   void UploadChanges();
   // Pushes Verts into the mesh (the touched range only), then bounds, normals and the collider as asked.
   void UploadMesh(size_t index, bool recalculateNormalsAndBounds, bool rebuildCollider);
@@ -171,6 +171,8 @@ class VehicleDamageController : public engine::Component, public IVehicleDamageR
   std::array<GizmoData, 20> GizmosData_{};
   std::vector<MeshWork> work_;  // parallel to DamageableMeshes_
   int noiseSizeOfCache_ = 0;
+  // DamageDistanceCurve as sampled for the vertex loop; resampled when its keys change.
+  engine::CurveTable falloffTable_;
   engine::SequenceHandle restore_;
   bool initialized_ = false;
   bool processing_ = false;       // inside a pass: first contacts wait for the next one

@@ -13,6 +13,7 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "game/vehicle/ground_config.h"
 #include "game/vehicle/ground_detection.h"
 
@@ -76,7 +77,11 @@ TEST(VehicleEffects, ParticleTemplatesEmitOnlyOnDemand) {
   }
   engine::SceneObject* mark = s.Instantiate(rt.templates().Get(effects::kSkidMark));
   ASSERT_NE(mark, nullptr);
-  EXPECT_NE(mark->GetComponent<engine::TrailRenderer>(), nullptr);
+  auto* trail = mark->GetComponent<engine::TrailRenderer>();
+  ASSERT_NE(trail, nullptr);
+  ASSERT_EQ(trail->alignment, engine::TrailAlignment::TransformZ);
+  // Across z, so z must point up or the mark stands on its edge as a thin line.
+  EXPECT_GT(engine::Vector3::Dot(mark->transform().forward(), engine::Vector3::Up()), 0.999f);
 }
 
 TEST(VehicleEffects, ShippedSceneSurfacesCarryTheirEffects) {

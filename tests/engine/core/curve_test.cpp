@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -186,6 +189,127 @@ TEST(Curve, SmoothTangentsFollowTheNeighbours) {
   EXPECT_FLOAT_EQ(curve.key(1).outTangent, 4.0f / 3.0f);
   curve.SmoothTangents(0);
   EXPECT_FLOAT_EQ(curve.key(0).outTangent, 5.0f);
+}
+
+// ---- CurveTable ----
+
+Keyframe Weighted(float t, float v, float slope, float inW, float outW) {
+  Keyframe k{t, v, slope, slope, inW, outW};
+  k.weightedMode = WeightedMode::Both;
+  return k;
+}
+
+// Falloff shapes the cars use and the ones that stress a table: bends, a kink and a step inside the
+// range, handles that turn the curve near-vertical, values far from 1.
+struct TableCase {
+  const char* name;
+  Curve curve;
+};
+
+std::vector<TableCase> TableCases() {
+  Keyframe kinkA{0, 1, 0, -0.5f}, kinkB{0.37f, 0.8f, -3, -3}, kinkC{1, 0, -1, -1};
+  Keyframe stepA{0, 1}, stepB{0.6f, 0.2f}, stepC{1, 0};
+  stepA.outTangent = std::numeric_limits<float>::infinity();
+  return {
+      {"default linear falloff", Curve::Linear(0, 1, 1, 0)},
+      {"ease in and out", Curve::EaseInOut(0, 1, 1, 0)},
+      {"weighted", Curve({Weighted(0, 1, -0.3f, 0.2f, 0.7f), Weighted(1, 0, -2.5f, 0.15f, 0.4f)})},
+      {"weighted, handles across the whole segment", Curve({Weighted(0, 1, 0, 1, 1), Weighted(1, 0, 0, 1, 1)})},
+      {"weighted, zero and out-of-range handles",
+       Curve({Weighted(0, 0, -0.8f, 0, 0.8f), Weighted(1, 1, -1.4f, 0.7f, -0.1f)})},
+      {"kink inside", Curve({kinkA, kinkB, kinkC})},
+      {"step inside", Curve({stepA, stepB, stepC})},
+      {"keys past both ends", Curve({CubicKey(-0.5f), CubicKey(0.5f), CubicKey(1.5f)})},
+      {"starts late", Curve::Linear(0.25f, 1, 0.75f, 0)},
+      {"large values", Curve::EaseInOut(0, 250, 1, -40)},
+  };
+}
+
+TEST(CurveTable, FollowsTheCurveAcrossTheRange) {
+  for (const TableCase& c : TableCases()) {
+    SCOPED_TRACE(c.name);
+    const CurveTable table(c.curve);
+    float largest = 1.0f;
+    for (int i = 0; i <= 1000; ++i) largest = std::max(largest, std::abs(c.curve.Evaluate(i / 1000.0f)));
+    const float allowed = CurveTable::kTolerance * largest;
+    // Far more points than samples, off the sample grid, plus the grid itself.
+    float worst = 0.0f, worstAt = 0.0f;
+    constexpr int kPoints = 400000;
+    for (int i = 0; i <= kPoints; ++i) {
+      for (float t : {static_cast<float>(i) / kPoints, static_cast<float>(i % 1024) / 1023.0f}) {
+        const float e = std::abs(table.Evaluate(t) - c.curve.Evaluate(t));
+        if (e > worst) worst = e, worstAt = t;
+      }
+    }
+    EXPECT_LE(worst, allowed) << "at " << worstAt;
+    EXPECT_EQ(table.Evaluate(0.0f), c.curve.Evaluate(0.0f));
+    EXPECT_EQ(table.Evaluate(1.0f), c.curve.Evaluate(1.0f));
+    EXPECT_EQ(table.Evaluate(-3.0f), c.curve.Evaluate(0.0f)) << "held below 0";
+    EXPECT_EQ(table.Evaluate(7.0f), c.curve.Evaluate(1.0f)) << "held above 1";
+    EXPECT_EQ(table.Evaluate(std::numeric_limits<float>::quiet_NaN()), c.curve.Evaluate(0.0f));
+  }
+}
+
+TEST(CurveTable, OnlyAFewCellsFallBackToTheCurve) {
+  // The point of the table: smooth falloffs are read, not solved.
+  EXPECT_EQ(CurveTable(Curve::Linear(0, 1, 1, 0)).exactCells(), 0);
+  EXPECT_EQ(CurveTable(Curve::EaseInOut(0, 1, 1, 0)).exactCells(), 0);
+  EXPECT_EQ(CurveTable(Curve({Weighted(0, 1, -0.3f, 0.2f, 0.7f), Weighted(1, 0, -2.5f, 0.15f, 0.4f)})).exactCells(), 0);
+  EXPECT_LE(CurveTable(TableCases()[5].curve).exactCells(), 3) << "just around the inner key";
+}
+
+TEST(CurveTable, EmptyAndSingleKeyCurves) {
+  const CurveTable empty;
+  for (float t : {-1.0f, 0.0f, 0.3f, 1.0f, 2.0f}) EXPECT_EQ(empty.Evaluate(t), 0.0f) << t;
+  const CurveTable single(Curve({Keyframe{0.4f, 0.7f}}));
+  for (float t : {-1.0f, 0.0f, 0.3f, 0.4f, 0.9f, 1.0f}) EXPECT_EQ(single.Evaluate(t), 0.7f) << t;
+}
+
+TEST(CurveTable, ResamplesOnlyWhenTheKeysChange) {
+  Curve curve = Curve::Linear(0, 1, 1, 0);
+  CurveTable table(curve);
+  EXPECT_FALSE(table.Update(curve));
+  EXPECT_FALSE(table.Update(Curve::Linear(0, 1, 1, 0))) << "another object with the same keys";
+  EXPECT_NEAR(table.Evaluate(0.25f), 0.75f, 1e-6f);
+
+  // Every way of editing the keys, each one noticed.
+  struct Edit {
+    const char* name;
+    std::function<void(Curve&)> apply;
+    float at, expected;
+  };
+  const Edit edits[] = {
+      {"SetKeys",
+       [](Curve& c) {
+         c.SetKeys({Keyframe{0, 0.5f}, Keyframe{1, 0.5f}});
+       },
+       0.25f, 0.5f},
+      {"AddKey",
+       [](Curve& c) {
+         c.AddKey(Keyframe{0.5f, 2.0f});
+       },
+       0.5f, 2.0f},
+      {"MoveKey",
+       [](Curve& c) {
+         c.MoveKey(1, Keyframe{0.5f, -1.0f});
+       },
+       0.5f, -1.0f},
+      {"RemoveKey", [](Curve& c) { c.RemoveKey(1); }, 0.75f, 0.5f},
+      {"tangent only",
+       [](Curve& c) {
+         c.MoveKey(0, Keyframe{0, 0.5f, 0, 2});
+       },
+       0.0f, 0.5f},
+      {"assigned", [](Curve& c) { c = Curve::Linear(0, 3, 1, 3); }, 0.6f, 3.0f},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.apply(curve);
+    EXPECT_TRUE(table.Update(curve));
+    EXPECT_NEAR(table.Evaluate(e.at), curve.Evaluate(e.at), 1e-5f);
+    EXPECT_NEAR(curve.Evaluate(e.at), e.expected, 1e-5f);
+    EXPECT_FALSE(table.Update(curve));
+  }
 }
 
 }  // namespace

@@ -38,6 +38,37 @@ TEST(Perlin, IsDeterministicAndVaries) {
   EXPECT_FLOAT_EQ(PerlinNoise(123.4f, 56.7f), 0.236127466f);
 }
 
+// Values taken from the noise as it shipped first; every saved dent and flicker pattern depends on them,
+// so they must match to the last bit. Negative cells, cells past 256 and coordinates beyond the int
+// range take different routes to the lattice.
+TEST(Perlin, MatchesTheShippedValuesExactly) {
+  struct Case {
+    float x, y, expected;
+  };
+  const Case cases[] = {
+      {0.300000012f, 0.699999988f, 0.566603839f},
+      {-0.300000012f, -0.699999988f, 0.413551301f},
+      {-1.75f, 2.5f, 0.566772461f},
+      {41.1300011f, -17.8999996f, 0.488838404f},
+      {-255.5f, 255.5f, 0.4375f},
+      {256.25f, -0.0625f, 0.635518968f},
+      {-98765.3984f, 4321.8999f, 0.620821834f},
+      {3e+09f, 0.5f, 0.5f},
+      {-5e+09f, -2.25f, 0.426757812f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PerlinNoise(c.x, c.y), c.expected) << c.x << ", " << c.y;
+}
+
+TEST(Perlin, RepeatsEvery256UnitsOnBothSidesOfZero) {
+  // Offsets that are exact in float, so any difference is the lattice wrap's fault.
+  const float points[][2] = {{0.25f, 0.75f}, {-0.625f, 3.5f}, {17.125f, -200.375f}, {-255.875f, -0.5f}};
+  for (const auto& p : points)
+    for (float shift : {256.0f, -256.0f, 512.0f, -1024.0f, 65536.0f, -65536.0f}) {
+      EXPECT_EQ(PerlinNoise(p[0] + shift, p[1]), PerlinNoise(p[0], p[1])) << p[0] << " + " << shift;
+      EXPECT_EQ(PerlinNoise(p[0], p[1] + shift), PerlinNoise(p[0], p[1])) << p[1] << " + " << shift;
+    }
+}
+
 TEST(Perlin, IsContinuousWithContinuousSlopeAcrossCells) {
   // Walk finely across many cell borders: no jumps.
   float previous = PerlinNoise(-3.0f, 0.37f);

@@ -453,6 +453,50 @@ TEST_F(VdcTest, DentReachesEveryVertexWithinTheRadius) {
   for (size_t i = 0; i < before.size(); ++i) EXPECT_LT(after[i].z, before[i].z) << i;
 }
 
+TEST_F(VdcTest, DentFollowsTheFalloffCurveThroughEveryChange) {
+  // 20 m/s head-on: R = 1.2 and 0.036 m at full falloff (see HeadOnHitDamageRadiusAndDisplacement).
+  // Each hit must follow the curve as it is now: edited in place, replaced, or missing.
+  Start();
+  engine::Keyframe a{0, 1, -0.3f, -0.3f, 0.2f, 0.7f, engine::WeightedMode::Both};
+  engine::Keyframe b{1, 0, -2.5f, -2.5f, 0.15f, 0.4f, engine::WeightedMode::Both};
+  const engine::Curve linear = engine::Curve::Linear(0, 1, 1, 0);
+  const engine::Curve weighted({a, b});
+  const engine::Curve bent({engine::Keyframe{0, 1}, engine::Keyframe{0.3f, 0.2f, -1, -1}, engine::Keyframe{1, 0}});
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    const engine::Curve* expected;
+  };
+  std::shared_ptr<engine::Curve> original = vdc->DamageDistanceCurve;
+  const Step steps[] = {
+      {"default", [] {}, &linear},
+      {"keys set in place", [&] { original->SetKeys(weighted.keys()); }, &weighted},
+      {"a key moved in place",
+       [&] {
+         original->MoveKey(1, engine::Keyframe{1, 0.5f, -2.5f, -2.5f});
+       },
+       nullptr},
+      {"another curve", [&] { vdc->DamageDistanceCurve = std::make_shared<engine::Curve>(bent); }, &bent},
+      {"no curve", [&] { vdc->DamageDistanceCurve = nullptr; }, &linear},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const engine::Curve& falloff = step.expected ? *step.expected : *original;
+    const std::vector<Vector3> before = BodyEntry().Verts;
+    vdc->OnCollision(Hit(kFront, kIn, kIn * 20.0f), false);
+    const std::vector<Vector3>& after = BodyEntry().Verts;
+    int moved = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+      const float d2 = (before[i] - kFront).sqrMagnitude();
+      if (d2 >= 1.2f * 1.2f) continue;
+      ++moved;
+      ASSERT_NEAR((after[i] - before[i]).z, -0.036f * falloff.Evaluate(d2 / (1.2f * 1.2f)), 1e-6f) << i;
+    }
+    EXPECT_GT(moved, 10);
+  }
+}
+
 TEST_F(VdcTest, CentreUsesTheWholeLocalTransformOfEveryMesh) {
   configure = [&] {
     filter->mesh = GridBox({1, 1, 1}, 2, {1, 0, 0});  // centred 1 m off the mesh object's origin

@@ -15,12 +15,13 @@
 
 #include "../vehicle/vehicle_rig.h"
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/memory_audio_device.h"
 #include "engine/core/log.h"
 #include "engine/physics/collision.h"
 #include "game/vehicle/car_controller.h"
+#include "sound_probe.h"
 
 namespace game {
 namespace {
@@ -30,50 +31,15 @@ using engine::AudioSource;
 using engine::LogLevel;
 using CarRig = test::VehicleRig<CarController>;
 
-constexpr int kRate = 48000;
+using testing::kRate;
+using testing::Level;
+using testing::Peak;
+using testing::Tone;
+using testing::ToneAmplitude;
+using testing::ZeroCrossings;
+
 constexpr int kFrame = 960;  // mixed frames per 20 ms frame
 constexpr float kMinRpm = 1000, kMaxRpm = 7000;
-
-AudioClip Tone(double hz, double seconds = 1.0) {
-  std::vector<float> s(static_cast<size_t>(seconds * kRate));
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(std::sin(2 * M_PI * hz * i / kRate));
-  return AudioClip::FromSamples(std::move(s), 1, kRate, "tone");
-}
-AudioClip Level(float value, double seconds = 1.0) {
-  return AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(seconds * kRate), value), 1, kRate, "level");
-}
-
-// Keeps everything the audio system mixes.
-class RecordingDevice final : public engine::AudioDevice {
- public:
-  int sampleRate() const override { return kRate; }
-  int FramesWanted(float realDeltaTime) override { return clock_.Take(realDeltaTime); }
-  void Submit(const float* stereo, int frames) override { mix.insert(mix.end(), stereo, stereo + 2 * frames); }
-  std::vector<float> mix;  // L R
-
- private:
-  engine::ClockedFrames clock_{kRate};
-};
-
-// Amplitude of the sine at `hz` in `left`; the window holds whole cycles of every tone asked about.
-double ToneAmplitude(const std::vector<float>& left, double hz) {
-  double s = 0, c = 0;
-  for (size_t n = 0; n < left.size(); ++n) {
-    s += left[n] * std::sin(2 * M_PI * hz * n / kRate);
-    c += left[n] * std::cos(2 * M_PI * hz * n / kRate);
-  }
-  return 2 * std::sqrt(s * s + c * c) / static_cast<double>(left.size());
-}
-int ZeroCrossings(const std::vector<float>& left) {
-  int n = 0;
-  for (size_t i = 1; i < left.size(); ++i) n += (left[i - 1] < 0) != (left[i] < 0);
-  return n;
-}
-float Peak(const std::vector<float>& left) {
-  float p = 0;
-  for (float v : left) p = std::max(p, std::fabs(v));
-  return p;
-}
 
 struct ScriptedCarSFX : CarSFX {
   VehicleSoundReadout vehicle;
@@ -90,7 +56,7 @@ class CarSoundWorld {
           r.vehicle->Gearbox.GearsRatio = {3.5f, 2.2f, 1.5f, 1.1f, 0.9f};
           r.vehicle->Gearbox.MainRatio = 3.7f;
         }) {
-    auto dev = std::make_unique<RecordingDevice>();
+    auto dev = std::make_unique<engine::MemoryAudioDevice>(kRate);
     device = dev.get();
     rig.runtime.AddSystem(std::make_unique<engine::AudioSystem>(std::move(dev)));
     engine::Scene& s = rig.runtime.activeScene();
@@ -138,7 +104,7 @@ class CarSoundWorld {
   CarController& car() { return *rig.vehicle; }
 
   CarRig rig;
-  RecordingDevice* device = nullptr;
+  engine::MemoryAudioDevice* device = nullptr;
   ScriptedCarSFX* sfx = nullptr;
   engine::SceneObject* engineGroup = nullptr;
   AudioSource* effects = nullptr;

@@ -13,14 +13,15 @@
 
 #include "../vehicle/vehicle_rig.h"
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_device.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/memory_audio_device.h"
 #include "engine/core/log.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
+#include "sound_probe.h"
 
 namespace game {
 namespace {
@@ -32,49 +33,14 @@ using engine::Vector3;
 using Rig = test::VehicleRig<VehicleController>;
 using Shards = VehicleSFX::GlassShardsType;
 
-constexpr int kRate = 48000;
 constexpr int kWallLayer = 9;
 
-AudioClip Tone(double hz, double seconds = 1.0) {
-  std::vector<float> s(static_cast<size_t>(seconds * kRate));
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(std::sin(2 * M_PI * hz * i / kRate));
-  return AudioClip::FromSamples(std::move(s), 1, kRate, "tone");
-}
-AudioClip Level(float value, double seconds = 1.0) {
-  return AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(seconds * kRate), value), 1, kRate, "level");
-}
-
-// Keeps everything the audio system mixes.
-class RecordingDevice final : public engine::AudioDevice {
- public:
-  int sampleRate() const override { return kRate; }
-  int FramesWanted(float realDeltaTime) override { return clock_.Take(realDeltaTime); }
-  void Submit(const float* stereo, int frames) override { mix.insert(mix.end(), stereo, stereo + 2 * frames); }
-  std::vector<float> mix;  // L R
-
- private:
-  engine::ClockedFrames clock_{kRate};
-};
-
-// Amplitude of the sine at `hz` in `left`; the window holds whole cycles of every tone asked about.
-double ToneAmplitude(const std::vector<float>& left, double hz) {
-  double s = 0, c = 0;
-  for (size_t n = 0; n < left.size(); ++n) {
-    s += left[n] * std::sin(2 * M_PI * hz * n / kRate);
-    c += left[n] * std::cos(2 * M_PI * hz * n / kRate);
-  }
-  return 2 * std::sqrt(s * s + c * c) / static_cast<double>(left.size());
-}
-float Peak(const std::vector<float>& left) {
-  float p = 0;
-  for (float v : left) p = std::max(p, std::fabs(v));
-  return p;
-}
-int ZeroCrossings(const std::vector<float>& left) {
-  int n = 0;
-  for (size_t i = 1; i < left.size(); ++i) n += (left[i - 1] < 0) != (left[i] < 0);
-  return n;
-}
+using testing::kRate;
+using testing::Level;
+using testing::Peak;
+using testing::Tone;
+using testing::ToneAmplitude;
+using testing::ZeroCrossings;
 
 struct ScriptedVehicleSFX : VehicleSFX {
   VehicleSoundReadout readout;
@@ -103,7 +69,7 @@ WheelSoundReadout OnGround(GroundType type, float slip = 0, bool dead = false) {
 class SoundWorld {
  public:
   SoundWorld() {
-    auto dev = std::make_unique<RecordingDevice>();
+    auto dev = std::make_unique<engine::MemoryAudioDevice>(kRate);
     device = dev.get();
     rig.runtime.AddSystem(std::make_unique<engine::AudioSystem>(std::move(dev)));
     sfx = &rig.runtime.activeScene().CreateObject("Sounds", &rig.car->transform()).AddComponent<ScriptedVehicleSFX>();
@@ -168,7 +134,7 @@ class SoundWorld {
   }
 
   Rig rig;
-  RecordingDevice* device = nullptr;
+  engine::MemoryAudioDevice* device = nullptr;
   ScriptedVehicleSFX* sfx = nullptr;
   AudioSource* effects = nullptr;
   engine::SceneObject* wall = nullptr;
