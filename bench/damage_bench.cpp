@@ -20,6 +20,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/primitives.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -31,35 +32,6 @@ namespace {
 using engine::Vector3;
 
 const Vector3 kBodySize{1.8f, 1.2f, 4.2f};
-
-// Six faces of n x n quads each, vertices shared within a face.
-std::shared_ptr<engine::Mesh> GridBox(const Vector3& size, int n) {
-  std::vector<Vector3> p;
-  std::vector<int> t;
-  const Vector3 h = size * 0.5f;
-  for (int axis = 0; axis < 3; ++axis)
-    for (float sign : {-1.0f, 1.0f}) {
-      const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
-      const int base = static_cast<int>(p.size());
-      for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-          Vector3 v;
-          v[axis] = sign * h[axis];
-          v[ua] = -h[ua] + 2.0f * h[ua] * static_cast<float>(i) / static_cast<float>(n);
-          v[va] = -h[va] + 2.0f * h[va] * static_cast<float>(j) / static_cast<float>(n);
-          p.push_back(v);
-        }
-      for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-          const int a = base + j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
-          if (sign > 0)
-            t.insert(t.end(), {a, c, b, b, c, d});
-          else
-            t.insert(t.end(), {a, b, c, b, d, c});
-        }
-    }
-  return std::make_shared<engine::Mesh>(p, t);
-}
 
 // Grid size whose box comes closest to the vertex count asked for.
 int GridFor(int vertices) {
@@ -83,7 +55,7 @@ struct Car {
     controller->MoveCarWhileRestoring = false;
     engine::SceneObject& view = s.CreateObject("Body", &root.transform());
     filter = &view.AddComponent<engine::MeshFilter>();
-    filter->mesh = GridBox(kBodySize, GridFor(vertices));
+    filter->mesh = engine::MakeGridBox(kBodySize, GridFor(vertices));
     collider = &view.AddComponent<engine::MeshCollider>();
   }
   void Start() { runtime.Frame(0.02f); }

@@ -40,24 +40,6 @@ using engine::Vector3;
 
 constexpr int kAiDetectionLayer = 8;
 
-SceneObject& Part(SceneObject& parent, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
-                  std::shared_ptr<engine::Material> material, const Vector3& position,
-                  const Quaternion& rotation = Quaternion::Identity()) {
-  SceneObject& o = parent.scene().CreateObject(name, &parent.transform());
-  o.transform().SetLocalPosition(position);
-  o.transform().SetLocalRotation(rotation);
-  o.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
-  o.AddComponent<engine::MeshRenderer>().material = std::move(material);
-  return o;
-}
-
-std::shared_ptr<engine::Material> Paint(const Color& color, float smoothness, float metallic, const char* name) {
-  auto m = engine::Material::Lit(color, name);
-  m->properties.SetFloat(engine::Material::kSmoothness, smoothness);
-  m->properties.SetFloat(engine::Material::kMetallic, metallic);
-  return m;
-}
-
 // Lifts the shell's vertices near each wheel out to a circle around it: the wheel arches.
 void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const CarTuning& t) {
   std::vector<Vector3> p = mesh.positions();
@@ -82,18 +64,18 @@ void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const CarTuning
 
 void BuildBody(SceneObject& root, const CarTuning& t) {
   const BodyShape shape = MeasureBody(t.Body);
-  auto paint = Paint(t.Body.Color, 0.65f, 0.25f, "CarPaint");
+  auto paint = CarPaint(t.Body.Color, 0.65f, 0.25f, "CarPaint");
 
   SceneObject& body = root.scene().CreateObject("Body", &root.transform());
   auto shell = MakeRoundedBox(shape.shellSize, shape.shellRadius, 24);
   CarveArches(*shell, shape.shellCentre, t);
   shell->name = t.Name + "Body";
-  Part(body, "Shell", shell, paint, shape.shellCentre);
+  AddMeshPart(body, "Shell", shell, paint, shape.shellCentre);
 
   // Cabin: tapered toward the roof; the glass follows its sloped faces.
   auto cabin = MakeRoundedBox(shape.cabinSize, shape.cabinRadius, 14, shape.taperX, shape.taperZ);
   cabin->name = t.Name + "Cabin";
-  Part(body, "Cabin", cabin, paint, shape.cabinCentre);
+  AddMeshPart(body, "Cabin", cabin, paint, shape.cabinCentre);
 }
 
 game::Wheel& BuildWheel(SceneObject& root, const CarTuning& t, const WheelTuning& w) {
@@ -123,15 +105,16 @@ game::Wheel& BuildWheel(SceneObject& root, const CarTuning& t, const WheelTuning
   SceneObject& view = s.CreateObject("View", &o.transform());
   view.transform().SetLocalPosition({0, -t.MountAboveCentre(w), 0});
   wheel.WheelView = &view.transform();
-  const auto rubber = Paint({0.08f, 0.08f, 0.09f, 1}, 0.15f, 0.0f, "Tyre");
-  const auto alloy = Paint({0.72f, 0.74f, 0.77f, 1}, 0.7f, 0.8f, "Rim");
+  const auto rubber = CarPaint({0.08f, 0.08f, 0.09f, 1}, 0.15f, 0.0f, "Tyre");
+  const auto alloy = CarPaint({0.72f, 0.74f, 0.77f, 1}, 0.7f, 0.8f, "Rim");
   const float outward = w.Position.x < 0.0f ? -1.0f : 1.0f;
-  Part(view, "Tyre", MakeTyre(w.Radius, w.Width), rubber, {});
-  Part(view, "Rim", engine::MakeCylinder(w.Radius * 0.63f, w.Radius * 0.63f, w.Width * 0.8f, 20), alloy, {},
-       Quaternion::AngleAxis(90.0f, Vector3::Forward()));
+  AddMeshPart(view, "Tyre", MakeTyre(w.Radius, w.Width), rubber, {});
+  AddMeshPart(view, "Rim", engine::MakeCylinder(w.Radius * 0.63f, w.Radius * 0.63f, w.Width * 0.8f, 20), alloy, {},
+              Quaternion::AngleAxis(90.0f, Vector3::Forward()));
   for (int k = 0; k < 3; ++k)
-    Part(view, "Spoke", engine::MakeBox({0.03f, w.Radius * 1.15f, 0.07f}), rubber, {outward * w.Width * 0.42f, 0, 0},
-         Quaternion::AngleAxis(60.0f * static_cast<float>(k), Vector3::Right()));
+    AddMeshPart(view, "Spoke", engine::MakeBox({0.03f, w.Radius * 1.15f, 0.07f}), rubber,
+                {outward * w.Width * 0.42f, 0, 0},
+                Quaternion::AngleAxis(60.0f * static_cast<float>(k), Vector3::Right()));
   return wheel;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Keeps the whole mix in memory: tests and offline tools read back exactly what was heard.
+#include <cstddef>
 #include <vector>
 
 #include "engine/audio/audio_device.h"
@@ -15,6 +16,14 @@ class MemoryAudioDevice final : public AudioDevice {
 
   std::vector<float> mix;  // L R interleaved, from the first frame on
 
+  // Stereo frames mixed so far.
+  size_t frames() const { return mix.size() / 2; }
+  // The left channel from stereo frame `from` on.
+  std::vector<float> LeftFrom(size_t from) const {
+    std::vector<float> out;
+    for (size_t i = 2 * from; i < mix.size(); i += 2) out.push_back(mix[i]);
+    return out;
+  }
   // The left channel of [begin, end) seconds.
   std::vector<float> Left(double begin, double end) const {
     std::vector<float> out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 
@@ -147,6 +148,43 @@ std::shared_ptr<Mesh> MakeQuad(float width, float height) {
   Builder b;
   b.Face({0, 0, 0}, {-width * 0.5f, 0, 0}, {0, height * 0.5f, 0});
   return b.Finish("Quad");
+}
+
+std::shared_ptr<Mesh> MakeGridBox(const Vector3& size, int cells) {
+  const int n = std::max(1, cells);
+  std::vector<Vector3> p;
+  std::vector<Vector2> uv;
+  std::vector<int> t;
+  const Vector3 h = size * 0.5f;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {-1.0f, 1.0f}) {
+      const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+      const int base = static_cast<int>(p.size());
+      for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+          const float u = static_cast<float>(i) / static_cast<float>(n),
+                      w = static_cast<float>(j) / static_cast<float>(n);
+          Vector3 v;
+          v[axis] = sign * h[axis];
+          v[ua] = -h[ua] + 2.0f * h[ua] * u;
+          v[va] = -h[va] + 2.0f * h[va] * w;
+          p.push_back(v);
+          uv.push_back({u, w});
+        }
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+          const int a = base + j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+          if (sign > 0)
+            t.insert(t.end(), {a, b, c, b, d, c});
+          else
+            t.insert(t.end(), {a, c, b, b, c, d});
+        }
+    }
+  auto mesh = std::make_shared<Mesh>(std::move(p), std::move(t));
+  mesh->name = "GridBox";
+  mesh->SetUVs(std::move(uv));
+  mesh->RecalculateNormals();
+  return mesh;
 }
 
 }  // namespace engine

@@ -10,6 +10,9 @@ namespace engine {
 
 // Separate vertices per face, so faces stay flat; uvs 0..1 on every face.
 std::shared_ptr<Mesh> MakeBox(const Vector3& size = Vector3::One());
+// Six faces of `cells` x `cells` quads each, vertices shared within a face (flat faces, smooth
+// inside them): a box with enough vertices to dent; uvs 0..1 on every face.
+std::shared_ptr<Mesh> MakeGridBox(const Vector3& size, int cells);
 // In the xz plane facing +y, split into `subdivisions` x `subdivisions` quads; uvs 0..1 over it.
 std::shared_ptr<Mesh> MakePlane(float width, float depth, int subdivisions = 1);
 // Smooth; uv x around, y from the bottom pole to the top.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../game/feedback/sound_probe.h"
 #include "content/content.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/memory_audio_device.h"
@@ -30,7 +31,7 @@
 namespace content {
 namespace {
 
-constexpr int kRate = 48000;
+using game::testing::kRate;
 constexpr float kFrameDt = 1.0f / 60.0f;
 
 std::string Read(const std::filesystem::path& file) {
@@ -95,19 +96,11 @@ const AudioDrive& Drive() {
   return drive;
 }
 
-double Amplitude(const std::vector<float>& x, double hz) {
-  double s = 0, c = 0;
-  for (size_t n = 0; n < x.size(); ++n) {
-    s += x[n] * std::sin(2 * M_PI * hz * n / kRate);
-    c += x[n] * std::cos(2 * M_PI * hz * n / kRate);
-  }
-  return 2 * std::sqrt(s * s + c * c) / static_cast<double>(x.size());
-}
 // The strongest line between 20 and 320 Hz.
 double Fundamental(const std::vector<float>& x) {
   double best = 0, bestAmp = -1;
   for (double hz = 20; hz <= 320; hz += 1) {
-    const double a = Amplitude(x, hz);
+    const double a = game::testing::ToneAmplitude(x, hz);
     if (a > bestAmp) bestAmp = a, best = hz;
   }
   return best;

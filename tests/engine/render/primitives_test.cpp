@@ -17,6 +17,7 @@ TEST(Primitives, FrontFacesAndNormalsPointOutwards) {
       {"sphere", MakeSphere(1.5f, 12, 8), {}}, {"cylinder", MakeCylinder(1, 1, 2, 10), {}},
       {"cone", MakeCylinder(1, 0, 2, 10), {}}, {"ramp", MakeRamp(2, 1, 4), {0, 0.2f, 1}},
       {"quad", MakeQuad(2, 1), {0, 0, 1}},
+      {"grid box", MakeGridBox({2, 1, 3}, 4), {}},
   };
   for (const Case& c : cases) {
     const Mesh& m = *c.mesh;
@@ -33,6 +34,8 @@ TEST(Primitives, FrontFacesAndNormalsPointOutwards) {
     }
   }
   EXPECT_EQ(MakeBox({2, 1, 3})->bounds(), Bounds({0, 0, 0}, {2, 1, 3}));
+  EXPECT_EQ(MakeGridBox({2, 1, 3}, 4)->bounds(), Bounds({0, 0, 0}, {2, 1, 3}));
+  EXPECT_EQ(MakeGridBox({2, 1, 3}, 4)->vertexCount(), 6 * 5 * 5);
 }
 
 }  // namespace

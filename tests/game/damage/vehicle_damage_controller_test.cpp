@@ -17,6 +17,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/primitives.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -30,33 +31,13 @@ namespace {
 
 using engine::Vector3;
 
-// A closed box whose six faces are each split into n x n quads (vertices shared within a face).
+// A closed box whose six faces are each split into n x n quads, moved by `centre` in its own space.
 std::shared_ptr<engine::Mesh> GridBox(const Vector3& size, int n, const Vector3& centre = {}) {
-  std::vector<Vector3> p;
-  std::vector<int> t;
-  const Vector3 h = size * 0.5f;
-  for (int axis = 0; axis < 3; ++axis)
-    for (float sign : {-1.0f, 1.0f}) {
-      const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
-      const int base = static_cast<int>(p.size());
-      for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-          Vector3 v;
-          v[axis] = sign * h[axis];
-          v[ua] = -h[ua] + 2.0f * h[ua] * static_cast<float>(i) / static_cast<float>(n);
-          v[va] = -h[va] + 2.0f * h[va] * static_cast<float>(j) / static_cast<float>(n);
-          p.push_back(centre + v);
-        }
-      for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-          const int a = base + j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
-          if (sign > 0)
-            t.insert(t.end(), {a, c, b, b, c, d});
-          else
-            t.insert(t.end(), {a, b, c, b, d, c});
-        }
-    }
-  return std::make_shared<engine::Mesh>(p, t);
+  auto mesh = engine::MakeGridBox(size, n);
+  std::vector<Vector3> p = mesh->positions();
+  for (Vector3& v : p) v += centre;
+  mesh->SetPositions(std::move(p));
+  return mesh;
 }
 
 engine::Collision Hit(const Vector3& point, const Vector3& normal, const Vector3& relativeVelocity,

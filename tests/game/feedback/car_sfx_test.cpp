@@ -90,12 +90,8 @@ class CarSoundWorld {
 
   void Start() { Frames(1); }
   void Frames(int n) { rig.Frames(n); }
-  size_t Mark() const { return device->mix.size() / 2; }
-  std::vector<float> Since(size_t from) const {
-    std::vector<float> left;
-    for (size_t i = 2 * from; i < device->mix.size(); i += 2) left.push_back(device->mix[i]);
-    return left;
-  }
+  size_t Mark() const { return device->frames(); }
+  std::vector<float> Since(size_t from) const { return device->LeftFrom(from); }
   std::vector<float> Render(int frames) {
     const size_t from = Mark();
     Frames(frames);

@@ -91,13 +91,9 @@ class SoundWorld {
 
   void Start() { Frames(1); }
   void Frames(int n) { rig.Frames(n); }
-  size_t Mark() const { return device->mix.size() / 2; }
+  size_t Mark() const { return device->frames(); }
   // Left channel from frame `from` on.
-  std::vector<float> Since(size_t from) const {
-    std::vector<float> left;
-    for (size_t i = 2 * from; i < device->mix.size(); i += 2) left.push_back(device->mix[i]);
-    return left;
-  }
+  std::vector<float> Since(size_t from) const { return device->LeftFrom(from); }
   // Left channel of the next `frames` rendered frames.
   std::vector<float> Render(int frames) {
     const size_t from = Mark();
