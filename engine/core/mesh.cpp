@@ -1,10 +1,8 @@
 #include "engine/core/mesh.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/core/math.h"
 
 namespace engine {
 
@@ -83,20 +81,6 @@ void Mesh::SetColors(int start, std::span<const Color> colors) {
 
 namespace {
 
-// atan2(y, x) for y >= 0, in [0, pi], within 1e-5 rad: the angle at a triangle corner from twice the
-// triangle's area (|e1 x e2|, the same for all three corners) and the dot of the corner's edges. One
-// division instead of a sqrt and an acos.
-inline float CornerAngle(float y, float x) {
-  const float ax = std::fabs(x);
-  const float hi = ax > y ? ax : y, lo = ax > y ? y : ax;
-  if (!(hi > 0.0f)) return 0.0f;  // an edge of zero length
-  const float z = lo / hi, z2 = z * z, z4 = z2 * z2;
-  // atan(z) on [0, 1], the polynomial evaluated in two halves to shorten the chain.
-  const float r = z * ((0.9998660f - 0.3302995f * z2) + z4 * ((0.1801410f - 0.0851330f * z2) + z4 * 0.0208351f));
-  const float q = y > ax ? 0.5f * math::kPi - r : r;
-  return x < 0.0f ? math::kPi - q : q;
-}
-
 // Unit length, or zero when too short to have a direction (as Vector3::normalized), with one division.
 inline Vector3 Unit(const Vector3& v) {
   const float m = v.magnitude();
@@ -111,27 +95,16 @@ bool Mesh::ValidTriangle(size_t t) const {
   return a >= 0 && b >= 0 && c >= 0 && a < count && b < count && c < count;
 }
 
-void Mesh::MeasureTriangle(size_t t, Vector3 weighted[3]) const {
+Vector3 Mesh::FaceCross(size_t t) const {
   const Vector3& a = positions_[static_cast<size_t>(triangles_[3 * t])];
   const Vector3& b = positions_[static_cast<size_t>(triangles_[3 * t + 1])];
   const Vector3& c = positions_[static_cast<size_t>(triangles_[3 * t + 2])];
   // Plain floats: this runs for every triangle around a dent, every step.
   const float abx = b.x - a.x, aby = b.y - a.y, abz = b.z - a.z;
-  const float bcx = c.x - b.x, bcy = c.y - b.y, bcz = c.z - b.z;
   const float acx = c.x - a.x, acy = c.y - a.y, acz = c.z - a.z;
-  // Clockwise front faces in a left-handed world: (b - a) x (c - a) points out of the front.
-  const float nx = aby * acz - abz * acy, ny = abz * acx - abx * acz, nz = abx * acy - aby * acx;
-  const float area2 = std::sqrt(nx * nx + ny * ny + nz * nz);
-  const float inv = area2 > Vector3::kNormalizeEpsilon ? 1.0f / area2 : 0.0f;
-  const float fx = nx * inv, fy = ny * inv, fz = nz * inv;
-  // Weighted by the triangle's angle at each corner, so how a face happens to be split into
-  // triangles does not tilt the result.
-  const float angle[3] = {
-      CornerAngle(area2, abx * acx + aby * acy + abz * acz),
-      CornerAngle(area2, -(abx * bcx + aby * bcy + abz * bcz)),
-      CornerAngle(area2, acx * bcx + acy * bcy + acz * bcz),
-  };
-  for (int k = 0; k < 3; ++k) weighted[k] = Vector3(fx * angle[k], fy * angle[k], fz * angle[k]);
+  // Clockwise front faces in a left-handed world: (b - a) x (c - a) points out of the front, and its
+  // length is twice the area, which is the weight.
+  return Vector3(aby * acz - abz * acy, abz * acx - abx * acz, abx * acy - aby * acx);
 }
 
 void Mesh::BuildTopology() const {
@@ -161,32 +134,46 @@ const std::vector<int>& Mesh::vertexCorners() const {
   return corners_;
 }
 
-void Mesh::RecalculateAllNormals(bool keepCorners) {
-  std::vector<Vector3> n(positions_.size());
+void Mesh::RecalculateAllNormals(bool keepFaces) {
+  const size_t count = positions_.size();
   const size_t triangles = triangles_.size() / 3;
-  if (keepCorners) cornerWeighted_.assign(3 * triangles, Vector3::Zero());
-  Vector3 local[3];
-  // Summed per vertex in corner order; the partial recompute gathers in the same order, so both
+  // Summed in place when the stream already has the right length: no new buffer per recompute.
+  const bool inPlace = normals_.size() == count && count > 0;
+  std::vector<Vector3> fresh;
+  if (inPlace)
+    std::fill(normals_.begin(), normals_.end(), Vector3::Zero());
+  else
+    fresh.assign(count, Vector3::Zero());
+  Vector3* n = inPlace ? normals_.data() : fresh.data();
+  if (keepFaces) faceCross_.assign(triangles, Vector3::Zero());
+  // Summed per vertex in triangle order; the partial recompute gathers in the same order, so both
   // give the same bits.
   for (size_t t = 0; t < triangles; ++t) {
     if (!ValidTriangle(t)) continue;
-    Vector3* w = keepCorners ? &cornerWeighted_[3 * t] : local;
-    MeasureTriangle(t, w);
-    for (size_t k = 0; k < 3; ++k) n[static_cast<size_t>(triangles_[3 * t + k])] += w[k];
+    const Vector3 f = FaceCross(t);
+    if (keepFaces) faceCross_[t] = f;
+    n[triangles_[3 * t]] += f;
+    n[triangles_[3 * t + 1]] += f;
+    n[triangles_[3 * t + 2]] += f;
   }
-  for (Vector3& v : n) v = Unit(v);
-  SetStream(normals_, std::move(n), kMeshNormals, "normals");
-  normalsCurrent_ = keepCorners;
+  for (size_t v = 0; v < count; ++v) n[v] = Unit(n[v]);
+  if (inPlace) {
+    MarkRange(kMeshNormals, 0, vertexCount());
+    ++version_;
+  } else {
+    SetStream(normals_, std::move(fresh), kMeshNormals, "normals");
+  }
+  normalsCurrent_ = keepFaces;
 }
 
 void Mesh::RecalculateNormals() {
-  RecalculateAllNormals(!cornerWeighted_.empty());
+  RecalculateAllNormals(!faceCross_.empty());
 }
 
 void Mesh::RecalculateNormals(std::span<const int> moved) {
   const int count = vertexCount();
   const size_t triangles = triangles_.size() / 3;
-  if (!normalsCurrent_ || cornerWeighted_.size() != 3 * triangles || normals_.size() != positions_.size() ||
+  if (!normalsCurrent_ || faceCross_.size() != triangles || normals_.size() != positions_.size() ||
       2 * moved.size() > positions_.size()) {
     RecalculateAllNormals(true);
     return;
@@ -211,7 +198,7 @@ void Mesh::RecalculateNormals(std::span<const int> moved) {
       const size_t t = static_cast<size_t>(corners_[static_cast<size_t>(c)]) / 3;
       if (triangleStamp_[t] == stamp_) continue;
       triangleStamp_[t] = stamp_;
-      MeasureTriangle(t, &cornerWeighted_[3 * t]);
+      faceCross_[t] = FaceCross(t);
       for (size_t k = 0; k < 3; ++k) {
         const size_t v = static_cast<size_t>(triangles_[3 * t + k]);
         if (vertexStamp_[v] == stamp_) continue;
@@ -225,7 +212,7 @@ void Mesh::RecalculateNormals(std::span<const int> moved) {
   for (int v : touched_) {
     Vector3 sum;
     for (int c = start[static_cast<size_t>(v)]; c < start[static_cast<size_t>(v) + 1]; ++c)
-      sum += cornerWeighted_[static_cast<size_t>(corners_[static_cast<size_t>(c)])];
+      sum += faceCross_[static_cast<size_t>(corners_[static_cast<size_t>(c)]) / 3];
     normals_[static_cast<size_t>(v)] = Unit(sum);
     lo = std::min(lo, v);
     hi = std::max(hi, v + 1);

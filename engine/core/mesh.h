@@ -128,17 +128,18 @@ class Mesh {
   void SetNormals(int start, std::span<const Vector3> normals);
   void SetColors(int start, std::span<const Color> colors);
 
-  // Smooth vertex normals: each vertex gets the angle-weighted average of the faces that use it, so a
-  // cube built with separate vertices per face has flat faces and a shared-vertex sphere is smooth.
-  // The corner angles come from a polynomial atan2 of the triangle's area and the edges' dot (within
-  // 1e-5 rad): the weights only need to look right, and std::acos per corner was most of the cost of
-  // a crumpling body. Refreshes the
-  // per-triangle results of the partial recompute below once that has been used.
+  // Smooth vertex normals: each vertex gets the area-weighted average of the faces that use it (each
+  // triangle adds its unnormalised cross product to its three vertices, normalised once per vertex),
+  // so a cube built with separate vertices per face has flat faces and a shared-vertex sphere is
+  // smooth, and a big face outweighs a sliver next to it. Cheaper than weighting by corner angle,
+  // which matters for a crumpling body; the price is that how a face is split into triangles can
+  // tilt a shared vertex's normal slightly. Refreshes the per-triangle results of the partial
+  // recompute below once that has been used.
   void RecalculateNormals();
   // The same normals, to the bit, after only the vertices in `moved` changed position (by in-place
   // edits) since the last recompute: only the triangles that use one of them are measured again, and
   // only their vertices' normals rewritten, as one in-place range. The first call keeps per-triangle
-  // results from then on (about 40 bytes a triangle) and recomputes everything, as does any call
+  // results from then on (about 16 bytes a triangle) and recomputes everything, as does any call
   // after new triangles, a new vertex count, positions replaced whole or normals set by hand, or with
   // most of the mesh moved. Indices out of range are skipped with an error; repeats are harmless.
   void RecalculateNormals(std::span<const int> moved);
@@ -164,9 +165,9 @@ class Mesh {
   }
   void BuildTopology() const;
   bool ValidTriangle(size_t t) const;
-  // Face normal times corner angle for the three corners of triangle t (all zero for a broken one).
-  void MeasureTriangle(size_t t, Vector3 weighted[3]) const;
-  void RecalculateAllNormals(bool keepCorners);
+  // Triangle t's cross product: its face normal times twice its area.
+  Vector3 FaceCross(size_t t) const;
+  void RecalculateAllNormals(bool keepFaces);
   void MarkRange(std::uint32_t streams, int begin, int end);
   template <typename T>
   bool SetStream(std::vector<T>& stream, std::vector<T>&& values, std::uint32_t bit, const char* what);
@@ -186,14 +187,14 @@ class Mesh {
   // Adjacency (see vertexCorners()), empty until first used.
   mutable std::vector<int> cornerStart_;
   mutable std::vector<int> corners_;
-  // Kept once a partial normal recompute was asked for: each corner's weighted face normal as of the
-  // last recompute, and stamps that visit each triangle and vertex once per partial pass.
-  std::vector<Vector3> cornerWeighted_;
+  // Kept once a partial normal recompute was asked for: each triangle's FaceCross as of the last
+  // recompute, and stamps that visit each triangle and vertex once per partial pass.
+  std::vector<Vector3> faceCross_;
   std::vector<std::uint32_t> triangleStamp_;
   std::vector<std::uint32_t> vertexStamp_;
   std::vector<int> touched_;
   std::uint32_t stamp_ = 0;
-  bool normalsCurrent_ = false;  // normals_ and cornerWeighted_ match the positions, but for moved vertices
+  bool normalsCurrent_ = false;  // normals_ and faceCross_ match the positions, but for moved vertices
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -42,15 +43,42 @@ Mesh FlatCube() {
   return Mesh(std::move(p), std::move(t));
 }
 
-TEST(Mesh, RecalculateNormalsPointOutOfACube) {
+// Shared-vertex sphere of `rings` x `segments` quads, poles on single vertices, faces clockwise from outside.
+Mesh Sphere(int rings, int segments) {
+  std::vector<Vector3> p;
+  std::vector<int> t;
+  p.push_back({0, 1, 0});
+  for (int r = 1; r < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      const float theta = 3.14159265f * static_cast<float>(r) / static_cast<float>(rings);
+      const float phi = 6.28318531f * static_cast<float>(s) / static_cast<float>(segments);
+      p.push_back({std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)});
+    }
+  p.push_back({0, -1, 0});
+  const int south = static_cast<int>(p.size()) - 1;
+  auto at = [&](int r, int s) { return 1 + (r - 1) * segments + (s % segments); };
+  for (int s = 0; s < segments; ++s) {
+    t.insert(t.end(), {0, at(1, s + 1), at(1, s)});
+    t.insert(t.end(), {south, at(rings - 1, s), at(rings - 1, s + 1)});
+    for (int r = 1; r + 1 < rings; ++r) {
+      const int a = at(r, s), b = at(r, s + 1), c = at(r + 1, s), d = at(r + 1, s + 1);
+      t.insert(t.end(), {a, b, d, a, d, c});
+    }
+  }
+  return Mesh(std::move(p), std::move(t));
+}
+
+TEST(Mesh, RecalculateNormalsPointOutOfACubeAndASphere) {
   Mesh smooth = SharedCube();
   smooth.RecalculateNormals();
   ASSERT_EQ(smooth.normals().size(), 8u);
   for (int i = 0; i < 8; ++i) {
     const Vector3 n = smooth.normals()[static_cast<size_t>(i)];
+    const Vector3 p = smooth.positions()[static_cast<size_t>(i)];
     EXPECT_NEAR(n.magnitude(), 1.0f, 1e-5f);
-    // Shared corners average three faces: the corner's own diagonal.
-    EXPECT_NEAR(Vector3::Dot(n, smooth.positions()[static_cast<size_t>(i)].normalized()), 1.0f, 1e-5f) << i;
+    // Shared corners blend their three faces: a corner touches one or two triangles of each, so each
+    // axis weighs 1 or 2 and keeps at least a third of the unit normal, on the corner's side.
+    for (int axis = 0; axis < 3; ++axis) EXPECT_GE(n[axis] * p[axis] * 2.0f, 0.33f) << i << " axis " << axis;
   }
 
   Mesh flat = FlatCube();
@@ -58,14 +86,24 @@ TEST(Mesh, RecalculateNormalsPointOutOfACube) {
   for (int i = 0; i < flat.vertexCount(); ++i) {
     const Vector3 n = flat.normals()[static_cast<size_t>(i)];
     const Vector3 p = flat.positions()[static_cast<size_t>(i)];
-    // One axis, pointing the way the vertex lies from the centre.
+    // Exactly one axis, pointing the way the vertex lies from the centre.
     const float ax = std::abs(n.x), ay = std::abs(n.y), az = std::abs(n.z);
-    EXPECT_NEAR(ax + ay + az, 1.0f, 1e-5f) << i;
+    EXPECT_EQ(std::max({ax, ay, az}), 1.0f) << i;
+    EXPECT_EQ(ax + ay + az, 1.0f) << i;
     EXPECT_GT(Vector3::Dot(n, p), 0.49f) << i;
   }
+
+  // Smooth: every vertex, poles included, within 3 degrees of the radial direction (the fans around
+  // the poles tilt the first ring by about 2).
+  Mesh sphere = Sphere(16, 24);
+  sphere.RecalculateNormals();
+  for (int i = 0; i < sphere.vertexCount(); ++i)
+    EXPECT_GT(Vector3::Dot(sphere.normals()[static_cast<size_t>(i)], sphere.positions()[static_cast<size_t>(i)]),
+              std::cos(0.0524f))
+        << i;
 }
 
-// A bumpy shared-vertex sheet of n x n quads: every corner angle differs.
+// A bumpy shared-vertex sheet of n x n quads: no two triangles have the same area or facing.
 Mesh Sheet(int n) {
   std::vector<Vector3> p;
   std::vector<int> t;
@@ -82,23 +120,41 @@ Mesh Sheet(int n) {
   return Mesh(std::move(p), std::move(t));
 }
 
-TEST(Mesh, NormalsWeighCornersByTheirAngle) {
-  // Reference: the angle-weighted average with the exact angle.
+TEST(Mesh, NormalsWeighFacesByTheirArea) {
+  // Reference: each face's cross product (twice its area along its normal) summed in double.
   Mesh m = Sheet(12);
   m.RecalculateNormals();
-  std::vector<Vector3> expected(static_cast<size_t>(m.vertexCount()));
+  struct D {
+    double x = 0, y = 0, z = 0;
+  };
+  std::vector<D> expected(static_cast<size_t>(m.vertexCount()));
   const auto& p = m.positions();
   const auto& t = m.triangles();
-  for (size_t i = 0; i + 5 < t.size(); i += 3) {
-    const int idx[3] = {t[i], t[i + 1], t[i + 2]};
-    const Vector3 face = Vector3::Cross(p[idx[1]] - p[idx[0]], p[idx[2]] - p[idx[0]]).normalized();
-    for (int k = 0; k < 3; ++k) {
-      const Vector3 e1 = p[idx[(k + 1) % 3]] - p[idx[k]], e2 = p[idx[(k + 2) % 3]] - p[idx[k]];
-      expected[idx[k]] += face * std::acos(Vector3::Dot(e1, e2) / (e1.magnitude() * e2.magnitude()));
+  for (size_t i = 0; i + 5 < t.size(); i += 3) {  // the last, broken triangle left out
+    const Vector3 a = p[t[i]], b = p[t[i + 1]], c = p[t[i + 2]];
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const D face{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+    for (size_t k = 0; k < 3; ++k) {
+      D& e = expected[static_cast<size_t>(t[i + k])];
+      e.x += face.x, e.y += face.y, e.z += face.z;
     }
   }
-  for (size_t v = 0; v < expected.size(); ++v)
-    EXPECT_LT((m.normals()[v] - expected[v].normalized()).magnitude(), 1e-4f) << v;
+  for (size_t v = 0; v < expected.size(); ++v) {
+    const D& e = expected[v];
+    const double len = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
+    const Vector3 want(static_cast<float>(e.x / len), static_cast<float>(e.y / len), static_cast<float>(e.z / len));
+    EXPECT_LT((m.normals()[v] - want).magnitude(), 1e-5f) << v;
+  }
+
+  // A big face and a sliver meet at vertex 0 at right angles. The sliver has the far wider corner
+  // there (about 174 degrees against 20), so weighing corners by angle would tip the normal to its
+  // side; by area the big face wins almost outright.
+  const float c20 = std::cos(0.349f), s20 = std::sin(0.349f);
+  Mesh corner({{0, 0, 0}, {10, 0, 0}, {10 * c20, 0, 10 * s20}, {0, 0.05f, 1}, {0, 0.05f, -1}}, {0, 2, 1, 0, 3, 4});
+  corner.RecalculateNormals();
+  const Vector3 big = corner.normals()[1], sliver = corner.normals()[3];
+  ASSERT_NEAR(std::abs(Vector3::Dot(big, sliver)), 0.0f, 1e-5f) << "the two faces are at right angles";
+  EXPECT_GT(Vector3::Dot(corner.normals()[0], big), 0.9999f);
 }
 
 TEST(Mesh, PartialNormalsMatchAFullRecomputeExactly) {
