@@ -9,12 +9,10 @@
 #include "content/scenes/scene_kit.h"
 #include "content/ui/dev_overlay.h"
 #include "content/vehicles/chase_camera.h"
-#include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"
-#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
@@ -147,18 +145,12 @@ void BuildCrashTest(engine::Scene& s) {
 
   // From the driven car's left, a little behind it: a frontal crash shows its crumple zone and a
   // side crash the struck side.
-  SceneObject& cam = s.CreateObject("MainCamera");
-  cam.SetTag("MainCamera");
-  auto& camera = cam.AddComponent<engine::Camera>();
-  camera.fieldOfView = 50.0f;
-  camera.farClipPlane = 1500.0f;
-  auto& chase = cam.AddComponent<ChaseCamera>();
+  ChaseCamera& chase = kit::AddChaseCamera(s, 50.0f, 1500.0f);
   chase.Distance = 2.5f;
   chase.Height = 1.8f;
   chase.Side = -5.5f;
   chase.LookAhead = 0.5f;
   chase.LookHeight = 0.6f;
-  cam.AddComponent<engine::AudioListener>();
 
   AddDevOverlay(s);
 }

@@ -10,14 +10,12 @@
 #include "content/scenes/scenes.h"
 #include "content/ui/dev_overlay.h"
 #include "content/vehicles/chase_camera.h"
-#include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/perlin.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/terrain_collider.h"
-#include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
@@ -255,16 +253,10 @@ void BuildProvingGround(engine::Scene& s) {
 
   PlaceCar(s);
 
-  SceneObject& cam = s.CreateObject("MainCamera");
-  cam.SetTag("MainCamera");
-  auto& camera = cam.AddComponent<engine::Camera>();
-  camera.fieldOfView = 55.0f;
-  camera.farClipPlane = 2500.0f;
-  auto& chase = cam.AddComponent<ChaseCamera>();
+  ChaseCamera& chase = kit::AddChaseCamera(s, 55.0f, 2500.0f);
   chase.Distance = 6.5f;
   chase.Height = 2.2f;
   chase.Side = 3.2f;
-  cam.AddComponent<engine::AudioListener>();
 
   AddDevOverlay(s);
 }

@@ -1,7 +1,10 @@
 #include "content/scenes/scene_kit.h"
 
 #include "content/effects/vehicle_effects.h"
+#include "content/vehicles/chase_camera.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
@@ -23,8 +26,7 @@ MaterialPtr Matte(const engine::Color& color, const char* name, float smoothness
 }
 
 engine::SceneObject& Visual(engine::Scene& s, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
-                            MaterialPtr material, const engine::Vector3& position,
-                            const engine::Quaternion& rotation) {
+                            MaterialPtr material, const engine::Vector3& position, const engine::Quaternion& rotation) {
   engine::SceneObject& o = s.CreateObject(name);
   o.transform().SetPositionAndRotation(position, rotation);
   o.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
@@ -67,6 +69,17 @@ void AddSun(engine::Scene& s, const engine::Vector3& eulerDegrees, const engine:
   light.color = color;
   light.intensity = intensity;
   light.shadows = engine::LightShadows::Soft;
+}
+
+ChaseCamera& AddChaseCamera(engine::Scene& s, float fieldOfView, float farClipPlane) {
+  engine::SceneObject& cam = s.CreateObject("MainCamera");
+  cam.SetTag("MainCamera");
+  auto& camera = cam.AddComponent<engine::Camera>();
+  camera.fieldOfView = fieldOfView;
+  camera.farClipPlane = farClipPlane;
+  auto& chase = cam.AddComponent<ChaseCamera>();
+  cam.AddComponent<engine::AudioListener>();
+  return chase;
 }
 
 void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::span<const Surface> surfaces) {

@@ -17,6 +17,10 @@ class Scene;
 class SceneObject;
 }  // namespace engine
 
+namespace content {
+class ChaseCamera;
+}
+
 namespace content::kit {
 
 using MaterialPtr = std::shared_ptr<engine::Material>;
@@ -44,12 +48,16 @@ engine::SceneObject& Slab(engine::Scene& s, const std::string& name, const engin
 struct Look {
   engine::Color skyTop, skyHorizon, skyBottom;              // the sky gradient; fog takes the horizon colour
   engine::Color ambientSky, ambientEquator, ambientGround;  // ambient light from above, the sides, below
-  float fogDensity = 0.0015f;                                // exponential fog (1/m)
+  float fogDensity = 0.0015f;                               // exponential fog (1/m)
 };
 void ApplyLook(engine::Scene& s, const Look& look);
 
 // The sun: a directional light with soft shadows, turned by Euler angles (deg).
 void AddSun(engine::Scene& s, const engine::Vector3& eulerDegrees, const engine::Color& color, float intensity);
+
+// The scene's main camera, following the car it finds, with the audio listener on it. Set the
+// follow distances on what it returns.
+ChaseCamera& AddChaseCamera(engine::Scene& s, float fieldOfView, float farClipPlane);
 
 // The scene's ground registry with these surfaces.
 void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::span<const Surface> surfaces);
