@@ -61,15 +61,17 @@ std::string ReadFile(const std::filesystem::path& path) {
   return ss.str();
 }
 
-void AddInput(engine::Runtime& runtime, const Options& options, bool windowed) {
+void AddInput(engine::Runtime& runtime, const Options& options, engine::Platform* platform) {
   engine::Input& input = runtime.AddSystem(std::make_unique<engine::Input>());
   const std::filesystem::path axes = std::filesystem::path(content::ContentDir()) / "input" / "axes.json";
   input.LoadAxes(ReadFile(axes), axes.string());
   input.mobilePlatform = options.mobile;
   input.simulateTouchWithMouse = options.mobile;
-  if (windowed) {
+  if (platform) {
     auto& sdl = input.AddSource(std::make_unique<engine::SdlInputSource>());
     sdl.reportFocus = false;  // the platform loop reports focus itself
+    // The window pumps SDL's queue; without this the game hears nothing the player presses.
+    sdl.Listen(platform->window().events());
   }
   if (!options.inputFile.empty()) input.AddSource(std::make_unique<engine::ScriptedInputSource>()).LoadFile(options.inputFile);
 
@@ -106,7 +108,7 @@ int Run(const Options& options) {
   runtime.SetStore(engine::KeyValueStore::Open(dataDir / engine::kPlayerStoreFileName));
 
   // Loop order of the systems: input and UI events, physics, tweens, sound, then drawing.
-  AddInput(runtime, options, platform != nullptr);
+  AddInput(runtime, options, platform.get());
   runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
   runtime.AddSystem(std::make_unique<engine::TweenSystem>());
   runtime.AddSystem(std::make_unique<engine::AudioSystem>(OpenAudio(options, platform != nullptr)));

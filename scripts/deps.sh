@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xauth xvfb
+  xauth xvfb xdotool
 )
 
 missing=()

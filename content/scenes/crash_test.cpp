@@ -7,8 +7,6 @@
 
 #include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
-#include "content/ui/dev_overlay.h"
-#include "content/vehicles/chase_camera.h"
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
@@ -19,6 +17,7 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_entity.h"
 
 namespace content {
@@ -99,28 +98,31 @@ void BuildTargets(engine::Scene& s) {
 }
 
 // The driven car first (FindPadCar takes the first car of the scene), then the parked one.
-void PlaceCars(engine::Scene& s) {
+game::CarController* PlaceCars(engine::Scene& s, const Vector3& spawn) {
   ProvingGroundSetup setup;
   engine::Runtime& runtime = s.runtime();
   if (runtime.resources().Has(ProvingGroundSetup::kName))
     if (auto given = runtime.resources().Get<ProvingGroundSetup>(ProvingGroundSetup::kName)) setup = *given;
-  Vector3 at{L::kWallX, 0, L::kLaneStartZ};
+  Vector3 at = spawn;
   Quaternion facing = Quaternion::Identity();
   if (setup.Start) {
     const game::DriveStart& st = *setup.Start;
     if (st.position.size() == 3) at = {st.position[0], st.position[1], st.position[2]};
     facing = Quaternion::Euler(st.pitch, st.heading, st.roll);
   }
-  if (const engine::Template car = runtime.templates().Get(setup.Car))
-    s.Instantiate(car, at, facing);
-  else
+  game::CarController* driven = nullptr;
+  if (const engine::Template car = runtime.templates().Get(setup.Car)) {
+    if (engine::SceneObject* made = s.Instantiate(car, at, facing)) driven = made->GetComponent<game::CarController>();
+  } else {
     engine::Log::Error("crash-test: no car named {0}; the start line stays empty", setup.Car);
+  }
 
   if (const engine::Template parked = runtime.templates().Get(kParkedCar))
     s.Instantiate(parked, {L::kCarX - kParkedCarShift, 0, L::kTargetZ + kParkedCarHalfWidth},
                   Quaternion::AngleAxis(90.0f, Vector3::Up()));
   else
     engine::Log::Error("crash-test: no car named {0} to park", kParkedCar);
+  return driven;
 }
 
 }  // namespace
@@ -141,18 +143,15 @@ void BuildCrashTest(engine::Scene& s) {
   Visual(s, "Grass", engine::MakePlane(4000.0f, 4000.0f, 1), Matte({0.33f, 0.46f, 0.22f, 1}, "Grass"), {0, -0.05f, 0});
   BuildTargets(s);
   BuildLaneMarkings(s);
-  PlaceCars(s);
+  const float edge = L::kPadHalf - 1.0f;
+  auto concrete = Matte({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f);
+  const Vector3 corners[] = {{-edge, 0, -edge}, {edge, 0, -edge}, {edge, 0, edge}, {-edge, 0, edge}};
+  for (int i = 0; i < 4; ++i) kit::Barrier(s, corners[i], corners[(i + 1) % 4], concrete);
 
-  // From the driven car's left, a little behind it: a frontal crash shows its crumple zone and a
-  // side crash the struck side.
-  ChaseCamera& chase = kit::AddChaseCamera(s, 50.0f, 1500.0f);
-  chase.Distance = 2.5f;
-  chase.Height = 1.8f;
-  chase.Side = -5.5f;
-  chase.LookAhead = 0.5f;
-  chase.LookHeight = 0.6f;
-
-  AddDevOverlay(s);
+  const Vector3 start{L::kWallX, 0, L::kLaneStartZ};
+  game::CarController* car = PlaceCars(s, start);
+  const engine::Bounds pad = engine::Bounds::FromMinMax({-L::kPadHalf, 0, -L::kPadHalf}, {L::kPadHalf, 0, L::kPadHalf});
+  kit::AddPlay(s, start, Quaternion::Identity(), car, {&pad, 1});
 }
 
 }  // namespace content

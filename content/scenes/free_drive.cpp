@@ -10,7 +10,6 @@
 #include "content/player/player_templates.h"
 #include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
-#include "content/ui/dev_overlay.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
@@ -25,7 +24,6 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "game/player/game_controller.h"
 #include "game/player/vehicle_loader.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
@@ -241,19 +239,18 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
   BuildHill(s, concrete);
   BuildObstacles(s);
 
+  // A fence round the meadow: the world ends at its edge.
+  const float edge = L::kGroundHalf - 2.0f;
+  const Vector3 corners[] = {{-edge, 0, -edge}, {edge, 0, -edge}, {edge, 0, edge}, {-edge, 0, edge}};
+  for (int i = 0; i < 4; ++i) kit::Barrier(s, corners[i], corners[(i + 1) % 4], concrete);
+
   const Vector3 start{L::kWestX, L::kRoadTop, L::kStartZ};
-  SceneObject& respawn = s.CreateObject("StartPoint");
-  respawn.SetTag("Respawn");
-  respawn.transform().SetPosition(start);
   game::CarController* car = PlaceCars(s, start);
-
-  auto& controller = s.CreateObject("GameController").AddComponent<game::GameController>();
-  controller.StartPositions.push_back(&respawn.transform());
-  if (car) controller.SetPlayerCar1(car);
-
+  const engine::Bounds world = engine::Bounds::FromMinMax({-L::kGroundHalf, -1, -L::kGroundHalf},
+                                                          {L::kGroundHalf, 50, L::kGroundHalf});
   // The player object (desktop or mobile template, with the camera rig and the dashboard) is made
   // by the GameController on its first frame.
-  AddDevOverlay(s);
+  kit::AddPlay(s, start, Quaternion::Identity(), car, {&world, 1});
 }
 
 }  // namespace

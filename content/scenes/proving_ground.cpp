@@ -8,8 +8,6 @@
 
 #include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
-#include "content/ui/dev_overlay.h"
-#include "content/vehicles/chase_camera.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/perlin.h"
@@ -143,7 +141,7 @@ void BuildTerrain(engine::Scene& s) {
   auto data = std::make_shared<engine::TerrainData>();
   constexpr int kRes = 65, kAlpha = 64, kLayers = 3;
   data->origin = {0, 0, 0};
-  data->sizeX = data->sizeZ = 200.0f;
+  data->sizeX = data->sizeZ = L::kTerrainSize;
   data->resolution = kRes;
   data->heights.resize(kRes * kRes);
   for (int z = 0; z < kRes; ++z)
@@ -201,12 +199,31 @@ void BuildTerrain(engine::Scene& s) {
   t.AddComponent<engine::MeshRenderer>().material = Matte(Color::White(), "Terrain");
 }
 
-void PlaceCar(engine::Scene& s) {
+// Barriers round the pad, the runway and the terrain, open only where one meets the next.
+void BuildBarriers(engine::Scene& s, const kit::MaterialPtr& concrete) {
+  const float p = L::kPadHalf, w = L::kRunwayHalfWidth;
+  const float tx = L::kTerrainX, tz0 = L::kTerrainZ, tz1 = L::kTerrainZ + L::kTerrainSize;
+  kit::Barrier(s, {-p, 0, -p}, {p, 0, -p}, concrete);  // behind the spawn
+  kit::Barrier(s, {p, 0, -p}, {p, 0, p}, concrete);    // east
+  kit::Barrier(s, {p, 0, p}, {w, 0, p}, concrete);     // north, either side of the runway
+  kit::Barrier(s, {-w, 0, p}, {-p, 0, p}, concrete);
+  kit::Barrier(s, {-p, 0, p}, {-p, 0, tz1}, concrete);  // west, either side of the terrain
+  kit::Barrier(s, {-p, 0, tz0}, {-p, 0, -p}, concrete);
+  for (float x : {-w, w}) kit::Barrier(s, {x, 0, p}, {x, 0, L::kRunwayEnd}, concrete);
+  kit::Barrier(s, {-w, 0, L::kRunwayEnd}, {w, 0, L::kRunwayEnd}, concrete);
+  // The terrain's hills reach 3.5 m at its outer edge: its walls stand taller.
+  constexpr float kTerrainWall = 5.0f;
+  kit::Barrier(s, {-p, 0, tz1}, {tx, 0, tz1}, concrete, kTerrainWall);
+  kit::Barrier(s, {tx, 0, tz1}, {tx, 0, tz0}, concrete, kTerrainWall);
+  kit::Barrier(s, {tx, 0, tz0}, {-p, 0, tz0}, concrete, kTerrainWall);
+}
+
+game::CarController* PlaceCar(engine::Scene& s, const Vector3& spawn) {
   ProvingGroundSetup setup;
   engine::Runtime& runtime = s.runtime();
   if (runtime.resources().Has(ProvingGroundSetup::kName))
     if (auto given = runtime.resources().Get<ProvingGroundSetup>(ProvingGroundSetup::kName)) setup = *given;
-  Vector3 at{0, 0, kSpawnZ};
+  Vector3 at = spawn;
   Quaternion facing = Quaternion::Identity();
   if (setup.Start) {
     const game::DriveStart& st = *setup.Start;
@@ -216,9 +233,10 @@ void PlaceCar(engine::Scene& s) {
   const engine::Template car = runtime.templates().Get(setup.Car);
   if (!car) {
     engine::Log::Error("proving-ground: no car named {0}; the pad stays empty", setup.Car);
-    return;
+    return nullptr;
   }
-  s.Instantiate(car, at, facing);
+  engine::SceneObject* made = s.Instantiate(car, at, facing);
+  return made ? made->GetComponent<game::CarController>() : nullptr;
 }
 
 }  // namespace
@@ -239,7 +257,7 @@ void BuildProvingGround(engine::Scene& s) {
   Slab(s, "Pad", {0, 0, 0}, {2 * L::kPadHalf, 1.0f, 2 * L::kPadHalf}, 0.0f, GroundType::Asphalt, asphalt);
   // The runway in 200 m slabs: the renderer culls and picks shadow casters per slab.
   for (float z = L::kPadHalf; z < L::kRunwayEnd - 1.0f; z += 200.0f)
-    Slab(s, "Runway", {0, 0, z + 100.0f}, {40.0f, 1.0f, 200.02f}, 0.0f, GroundType::Asphalt, asphalt);
+    Slab(s, "Runway", {0, 0, z + 100.0f}, {2 * L::kRunwayHalfWidth, 1.0f, 200.02f}, 0.0f, GroundType::Asphalt, asphalt);
   // Raised 2 cm so the wheel's ray meets the patch, not the pad under it.
   Slab(s, "DirtPatch", {L::kDirtX, 0, 0}, {40.0f, 0.2f, 80.0f}, 0.02f, GroundType::Dirt,
        Matte({0.50f, 0.37f, 0.22f, 1}, "Dirt"));
@@ -251,14 +269,17 @@ void BuildProvingGround(engine::Scene& s) {
   BuildTerrain(s);
   BuildLaneMarkings(s);
 
-  PlaceCar(s);
+  BuildBarriers(s, concrete);
 
-  ChaseCamera& chase = kit::AddChaseCamera(s, 55.0f, 2500.0f);
-  chase.Distance = 6.5f;
-  chase.Height = 2.2f;
-  chase.Side = 3.2f;
-
-  AddDevOverlay(s);
+  const Vector3 start{0, 0, kSpawnZ};
+  game::CarController* car = PlaceCar(s, start);
+  const engine::Bounds areas[] = {
+      engine::Bounds::FromMinMax({-L::kPadHalf, 0, -L::kPadHalf}, {L::kPadHalf, 0, L::kPadHalf}),
+      engine::Bounds::FromMinMax({-L::kRunwayHalfWidth, 0, L::kPadHalf}, {L::kRunwayHalfWidth, 0, L::kRunwayEnd}),
+      engine::Bounds::FromMinMax({L::kTerrainX, 0, L::kTerrainZ},
+                                 {L::kTerrainX + L::kTerrainSize, 0, L::kTerrainZ + L::kTerrainSize}),
+  };
+  kit::AddPlay(s, start, Quaternion::Identity(), car, areas);
 }
 
 game::CarController* FindPadCar(engine::Runtime& runtime) {

@@ -1,7 +1,8 @@
 #pragma once
 // The proving ground (build index 2, "proving-ground"): a big asphalt pad with a 3 km runway, a
 // 20 % slope, a dirt patch, a row of bumps and a painted terrain of dirt, sand and gravel, lit by
-// a low sun. One car stands on the pad; which one and where is the scene setting below.
+// a low sun, with barriers round it all. One car stands on the pad; which one and where is the scene
+// setting below. The player drives it unless a drive file does.
 #include <optional>
 #include <string>
 
@@ -28,13 +29,15 @@ class ProvingGroundSetup : public engine::DataAsset {
   std::optional<game::DriveStart> Start;  // none: the pad's spawn point, heading down the runway
 };
 
-// Where the car stands without a start of its own: the pad, facing the runway (+z).
-inline constexpr float kSpawnZ = -90.0f;
+// Where the car stands without a start of its own: the pad, facing the runway (+z), with 60 m of
+// pad behind it for reversing.
+inline constexpr float kSpawnZ = -60.0f;
 
 // Pieces of the ground the tests aim at, in world coordinates (m).
 struct ProvingGroundLayout {
   static constexpr float kPadHalf = 120.0f;     // the pad spans x, z in [-120, 120]
-  static constexpr float kRunwayEnd = 3120.0f;  // the runway runs along +z to here, 40 m wide
+  static constexpr float kRunwayEnd = 3120.0f;  // the runway runs along +z to here
+  static constexpr float kRunwayHalfWidth = 20.0f;
   static constexpr float kSlopeX = 70.0f;       // centre line of the slope
   static constexpr float kSlopeStartZ = 5.0f;   // foot of the 20 % slope (rises toward +z)
   static constexpr float kSlopeLength = 30.0f;  // run of the slope (6 m rise)
@@ -42,6 +45,7 @@ struct ProvingGroundLayout {
   static constexpr float kBumpsX = 30.0f;       // bumps across x in [27, 33], z in [-60, -15]
   static constexpr float kTerrainX = -320.0f;   // terrain corner; 200 x 200 m from there
   static constexpr float kTerrainZ = -100.0f;
+  static constexpr float kTerrainSize = 200.0f;  // m along x and z
 };
 
 void BuildProvingGround(engine::Scene& scene);

@@ -1,8 +1,11 @@
 #include "content/scenes/scene_kit.h"
 
+#include <cmath>
+
 #include "content/effects/vehicle_effects.h"
-#include "content/vehicles/chase_camera.h"
-#include "engine/audio/audio_listener.h"
+#include "content/ui/dev_overlay.h"
+#include "content/ui/gameplay_ui.h"
+#include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -14,8 +17,10 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "game/player/game_controller.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/ground_entity.h"
+#include "game/vehicle/scene_bounds.h"
 
 namespace content::kit {
 
@@ -71,15 +76,33 @@ void AddSun(engine::Scene& s, const engine::Vector3& eulerDegrees, const engine:
   light.shadows = engine::LightShadows::Soft;
 }
 
-ChaseCamera& AddChaseCamera(engine::Scene& s, float fieldOfView, float farClipPlane) {
-  engine::SceneObject& cam = s.CreateObject("MainCamera");
-  cam.SetTag("MainCamera");
-  auto& camera = cam.AddComponent<engine::Camera>();
-  camera.fieldOfView = fieldOfView;
-  camera.farClipPlane = farClipPlane;
-  auto& chase = cam.AddComponent<ChaseCamera>();
-  cam.AddComponent<engine::AudioListener>();
-  return chase;
+void Barrier(engine::Scene& s, const engine::Vector3& from, const engine::Vector3& to, const MaterialPtr& material,
+             float height) {
+  constexpr float kThickness = 0.6f;  // m
+  const float kHeight = height;
+  const engine::Vector3 along = to - from;
+  const float length = std::sqrt(along.x * along.x + along.z * along.z);
+  if (length < 0.01f) return;
+  const float heading = std::atan2(along.x, along.z) * engine::math::kRad2Deg;
+  const engine::Vector3 size{kThickness, kHeight, length};
+  engine::SceneObject& o = Visual(s, "Barrier", engine::MakeBox(size), material,
+                                  (from + to) * 0.5f + engine::Vector3::Up() * (kHeight * 0.5f),
+                                  engine::Quaternion::AngleAxis(heading, engine::Vector3::Up()));
+  o.AddComponent<engine::BoxCollider>().size = size;
+}
+
+void AddPlay(engine::Scene& s, const engine::Vector3& start, const engine::Quaternion& facing, game::CarController* car,
+             std::span<const engine::Bounds> areas) {
+  engine::SceneObject& respawn = s.CreateObject("StartPoint");
+  respawn.SetTag("Respawn");
+  respawn.transform().SetPositionAndRotation(start, facing);
+  auto& bounds = s.CreateObject("SceneBounds").AddComponent<game::SceneBounds>();
+  bounds.Areas.assign(areas.begin(), areas.end());
+  auto& controller = s.CreateObject("GameController").AddComponent<game::GameController>();
+  controller.StartPositions.push_back(&respawn.transform());
+  if (car) controller.SetPlayerCar1(car);
+  AddGameplayUi(s);
+  AddDevOverlay(s);
 }
 
 void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::span<const Surface> surfaces) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "engine/core/bounds.h"
 #include "engine/core/color.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/vector3.h"
@@ -17,8 +18,8 @@ class Scene;
 class SceneObject;
 }  // namespace engine
 
-namespace content {
-class ChaseCamera;
+namespace game {
+class CarController;
 }
 
 namespace content::kit {
@@ -55,9 +56,17 @@ void ApplyLook(engine::Scene& s, const Look& look);
 // The sun: a directional light with soft shadows, turned by Euler angles (deg).
 void AddSun(engine::Scene& s, const engine::Vector3& eulerDegrees, const engine::Color& color, float intensity);
 
-// The scene's main camera, following the car it finds, with the audio listener on it. Set the
-// follow distances on what it returns.
-ChaseCamera& AddChaseCamera(engine::Scene& s, float fieldOfView, float farClipPlane);
+// A concrete barrier from `from` to `to` (its foot; y is the ground), `height` tall, to keep cars on
+// the drivable area.
+void Barrier(engine::Scene& s, const engine::Vector3& from, const engine::Vector3& to, const MaterialPtr& material,
+             float height = 1.0f);
+
+// The player's side of a gameplay scene: the start point (tag "Respawn") at `start`, the game
+// controller that binds the player object (input, camera rig, dashboard) to `car` on the first
+// frame (or the first car it finds when `car` is null), the scene's bounds (`areas`: the drivable
+// rectangles, world x/z), the pause panel and hints, and the development overlay (F1).
+void AddPlay(engine::Scene& s, const engine::Vector3& start, const engine::Quaternion& facing, game::CarController* car,
+             std::span<const engine::Bounds> areas);
 
 // The scene's ground registry with these surfaces.
 void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::span<const Surface> surfaces);

@@ -3,6 +3,7 @@
 #include "content/sounds/tones.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/format.h"
+#include "engine/input/input.h"
 #include "engine/run/runtime.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -13,11 +14,19 @@
 
 namespace content {
 
+void DevOverlay::OnStart() {
+  lastRefresh_ = Clock::now();
+  if (engine::SceneObject* p = panel.get()) p->SetActive(false);
+}
+
 void DevOverlay::OnFrame() {
-  sinceRefresh_ += time().unscaledDeltaTime();
+  if (engine::Input::Of(runtime()).GetKeyDown(toggleKey))
+    if (engine::SceneObject* p = panel.get()) p->SetActive(!p->activeSelf());
   ++framesSinceRefresh_;
-  if (sinceRefresh_ < refreshInterval || !label) return;
-  const float fps = sinceRefresh_ > 0 ? framesSinceRefresh_ / sinceRefresh_ : 0;
+  const Clock::time_point now = Clock::now();
+  const float since = std::chrono::duration<float>(now - lastRefresh_).count();
+  if (since < refreshInterval || !label) return;
+  const float fps = since > 0 ? framesSinceRefresh_ / since : 0;
   std::string text = engine::Format("{0}   {1} fps", scene().name(), static_cast<int>(fps + 0.5f));
   game::GameController* game = game::GameController::Instance();
   game::CarController* car = game && game->PlayerCar1() ? game->PlayerCar1() : runtime().FindFirst<game::CarController>();
@@ -28,7 +37,7 @@ void DevOverlay::OnFrame() {
                            static_cast<int>(car->EngineRPM()));
   }
   label->text = std::move(text);
-  sinceRefresh_ = 0;
+  lastRefresh_ = now;
   framesSinceRefresh_ = 0;
 }
 
@@ -59,6 +68,7 @@ void AddDevOverlay(engine::Scene& scene) {
 
   auto& overlay = root.AddComponent<DevOverlay>();
   overlay.label = &label;
+  overlay.panel = &panel;
 
   auto& chime = root.AddComponent<engine::AudioSource>();
   chime.clip = MakeReadyChime();

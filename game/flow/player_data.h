@@ -123,6 +123,7 @@ inline constexpr FloatKey kMusicSetting{"MusicSetting", 0.5f};  // 0..1
 // ---- Vehicle controls and views ----
 inline constexpr IntKey kMobileControlsIndex{"MobileControlsIndex", 0};
 inline constexpr IntKey kButtonsPanelIsOpen{"ButtonsPanelIsOpen", 0};  // 1: open; anything else: closed
+inline constexpr IntKey kControlsHintShown{"ControlsHintShown", 0};    // kUnlocked once the first-start key hint ran
 // Absent reads the engine's current quality level: read it with ReadOr(store, kQuality, current).
 inline constexpr IntKey kQuality{"Quality", 0};
 

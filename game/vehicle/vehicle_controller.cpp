@@ -1,17 +1,22 @@
 #include "game/vehicle/vehicle_controller.h"
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/quaternion.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game/vehicle/extensions.h"
+#include "game/vehicle/scene_bounds.h"
 #include "game/vehicle/settings.h"
 #include "game/vehicle/wheel.h"
 
@@ -131,10 +136,39 @@ void VehicleController::OnContactStay(const engine::Collision& collision) {
   SafeInvoke(CollisionStayAction, *this, collision);
 }
 
+std::optional<engine::Vector3> VehicleController::GroundBelow() const {
+  engine::PhysicsWorld* world = engine::Physics::Of(*this);
+  if (!world) return std::nullopt;
+  // From a little above the origin, so a car lying on its roof still finds the ground it lies on.
+  const engine::Vector3 from = transform().position() + engine::Vector3::Up() * 1.0f;
+  std::array<engine::RaycastHit, 8> hits;
+  const int count = world->RaycastAll(from, engine::Vector3::Down(), kGroundSearchDepth, hits,
+                                      engine::kDefaultRaycastLayers, engine::QueryTriggers::Ignore);
+  std::optional<engine::Vector3> ground;
+  for (int i = 0; i < count; ++i) {
+    const engine::RaycastHit& hit = hits[static_cast<size_t>(i)];
+    // Only the world counts: not this car, its loose panels or another car it landed on.
+    if (hit.rigidbody) continue;
+    if (!ground || hit.point.y > ground->y) ground = hit.point;
+  }
+  return ground;
+}
+
 void VehicleController::ResetVehicle() {
   SafeInvoke(BeforeResetVehicleAction);
   const float heading = transform().rotation().eulerAngles().y;
-  const engine::Vector3 position = transform().position() + engine::Vector3::Up() * kResetLift;
+  // A car reset high in the air is put down just above the ground under it, so it lands.
+  const std::optional<engine::Vector3> ground = GroundBelow();
+  if (!ground) {
+    // Nothing below: off the world's edge. The scene's bounds know where it last stood.
+    if (SceneBounds* bounds = SceneBounds::Of(*this); bounds && bounds->Recover(*this)) {
+      SafeInvoke(AfterResetVehicleAction);
+      return;
+    }
+  }
+  engine::Vector3 base = transform().position();
+  if (ground && base.y - ground->y > kResetLift) base.y = ground->y;
+  const engine::Vector3 position = base + engine::Vector3::Up() * kResetLift;
   const engine::Quaternion upright = engine::Quaternion::AngleAxis(heading, engine::Vector3::Up());
   if (engine::RigidBody* rb = rb_.get()) {
     rb->SetVelocity(engine::Vector3::Zero());

@@ -6,6 +6,7 @@
 // vehicle is on screen, and resets or restores it on request.
 //
 // Derived vehicles call the base first in every override.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ class IVehicleDamageRestore {
 class VehicleController : public engine::Component {
  public:
   static constexpr float kVisibilityCheckInterval = 0.5f;  // s of game time between visibility checks
-  static constexpr float kResetLift = 2.0f;                // m a reset lifts the vehicle
+  static constexpr float kResetLift = 2.0f;                // m a reset lifts the vehicle above the ground under it
+  static constexpr float kGroundSearchDepth = 1000.0f;     // m below the vehicle a reset looks for ground
 
   std::string VehicleName;                                   // display name
   std::vector<engine::Ref<Wheel>> Wheels;                    // every wheel; per-wheel loops keep this order
@@ -57,6 +59,8 @@ class VehicleController : public engine::Component {
 
   // Puts a stuck or overturned vehicle back on its wheels: at rest, 2 m higher, upright, same heading.
   virtual void ResetVehicle();
+  // The highest static surface straight below the vehicle, or none (off the world).
+  std::optional<engine::Vector3> GroundBelow() const;
   // Repairs the damage through the damage controller on the vehicle's object.
   virtual void RestoreVehicle();
 
