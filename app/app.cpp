@@ -1,9 +1,12 @@
 #include "app/app.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "content/content.h"
 #include "content/vehicles/drive_session.h"
@@ -20,6 +23,8 @@
 #include "engine/platform/sdl_input_source.h"
 #include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/template.h"
 #include "engine/services/advert_system.h"
 #include "engine/services/local_advert_service.h"
 #include "engine/storage/data_dir.h"
@@ -27,6 +32,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
 #include "game/services/ads_settings.h"
+#include "game/vehicle/settings.h"
 
 namespace app {
 
@@ -61,7 +67,52 @@ std::string ReadFile(const std::filesystem::path& path) {
   return ss.str();
 }
 
-void AddInput(engine::Runtime& runtime, const Options& options, engine::Platform* platform) {
+// A relative path from the command line, as given when it exists from here, else inside the
+// checkout or the content folder, so the README's commands work from any folder.
+std::filesystem::path FindContentFile(const std::filesystem::path& given) {
+  if (given.empty() || given.is_absolute() || std::filesystem::exists(given)) return given;
+  const std::filesystem::path content(content::ContentDir());
+  for (const std::filesystem::path& root : {content.parent_path(), content})
+    if (std::filesystem::exists(root / given)) return root / given;
+  return given;
+}
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+std::vector<std::string> CarNames(engine::Runtime& runtime) {
+  std::vector<std::string> names;
+  for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles)
+    if (t) names.push_back(t.name());
+  return names;
+}
+
+std::vector<std::string> SceneNames(engine::Runtime& runtime) {
+  std::vector<std::string> names;
+  for (const engine::SceneDef& def : runtime.scenes().all()) names.push_back(def.name);
+  return names;
+}
+
+// The scene and the car the flags name exist; otherwise says what there is.
+bool CheckChoices(engine::Runtime& runtime, const Options& options) {
+  if (!options.scene.empty() && !runtime.scenes().FindByIndexOrName(options.scene)) {
+    std::fprintf(stderr, "crumple: no scene '%s'; the scenes are: %s\n", options.scene.c_str(),
+                 Join(SceneNames(runtime)).c_str());
+    return false;
+  }
+  const std::vector<std::string> cars = CarNames(runtime);
+  if (!options.car.empty() && std::find(cars.begin(), cars.end(), options.car) == cars.end()) {
+    std::fprintf(stderr, "crumple: no car named '%s'; the cars are: %s\n", options.car.c_str(), Join(cars).c_str());
+    return false;
+  }
+  return true;
+}
+
+// False, with the reason logged, when the input file cannot be played.
+bool AddInput(engine::Runtime& runtime, const Options& options, engine::Platform* platform) {
   engine::Input& input = runtime.AddSystem(std::make_unique<engine::Input>());
   const std::filesystem::path axes = std::filesystem::path(content::ContentDir()) / "input" / "axes.json";
   input.LoadAxes(ReadFile(axes), axes.string());
@@ -73,10 +124,10 @@ void AddInput(engine::Runtime& runtime, const Options& options, engine::Platform
     // The window pumps SDL's queue; without this the game hears nothing the player presses.
     sdl.Listen(platform->window().events());
   }
-  if (!options.inputFile.empty()) input.AddSource(std::make_unique<engine::ScriptedInputSource>()).LoadFile(options.inputFile);
-
   auto& ui = runtime.AddSystem(std::make_unique<engine::UiSystem>());
   ui.SetPointerSource([&input] { return engine::SamplePointers(input); });
+  if (options.inputFile.empty()) return true;
+  return input.AddSource(std::make_unique<engine::ScriptedInputSource>()).LoadFile(FindContentFile(options.inputFile));
 }
 
 std::unique_ptr<engine::AudioDevice> OpenAudio(const Options& options, bool windowed) {
@@ -88,8 +139,16 @@ std::unique_ptr<engine::AudioDevice> OpenAudio(const Options& options, bool wind
 
 }  // namespace
 
-int Run(const Options& options) {
-  QuietLog quiet(options.quiet);
+std::string HelpText() {
+  engine::Runtime runtime;
+  content::Register(runtime);
+  return Usage() + "\nscenes: " + Join(SceneNames(runtime)) + "\ncars:   " + Join(CarNames(runtime)) + "\n";
+}
+
+int Run(const Options& given) {
+  QuietLog quiet(given.quiet);
+  Options options = given;
+  options.driveFile = FindContentFile(options.driveFile);
 
   // The platform goes first and last: the runtime (and its render system) may die before it.
   std::unique_ptr<engine::Platform> platform;
@@ -108,7 +167,10 @@ int Run(const Options& options) {
   runtime.SetStore(engine::KeyValueStore::Open(dataDir / engine::kPlayerStoreFileName));
 
   // Loop order of the systems: input and UI events, physics, tweens, sound, then drawing.
-  AddInput(runtime, options, platform.get());
+  if (!AddInput(runtime, options, platform.get())) {
+    std::fprintf(stderr, "crumple: cannot play the input file %s\n", options.inputFile.string().c_str());
+    return 1;
+  }
   runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
   runtime.AddSystem(std::make_unique<engine::TweenSystem>());
   runtime.AddSystem(std::make_unique<engine::AudioSystem>(OpenAudio(options, platform != nullptr)));
@@ -119,11 +181,20 @@ int Run(const Options& options) {
   game::LoadAdsSettings(runtime, std::filesystem::path(content::ContentDir()) / "settings" / "ads.json");
 
   content::Register(runtime);
+  if (!CheckChoices(runtime, options)) return 2;
   content::DriveSession drive;
-  drive.Prepare(runtime, {options.driveFile, options.telemetryFile, options.telemetryEvery, options.car});
+  if (!drive.Prepare(runtime, {options.driveFile, options.telemetryFile, options.telemetryEvery, options.car})) {
+    std::fprintf(stderr, "crumple: cannot play the drive file %s\n", options.driveFile.string().c_str());
+    return 1;
+  }
   const bool started = options.scene.empty() ? runtime.LoadScene(0) : runtime.LoadScene(options.scene);
   if (!started) return 1;
-  if (!options.driveFile.empty() || !options.telemetryFile.empty()) drive.Attach(runtime);
+  if (!options.driveFile.empty() || !options.telemetryFile.empty()) {
+    if (!drive.Attach(runtime)) {
+      std::fprintf(stderr, "crumple: no car to drive in scene %s\n", runtime.activeScene().name().c_str());
+      return 1;
+    }
+  }
 
   if (platform) {
     engine::RunSettings run;

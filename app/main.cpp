@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (parsed.options.help) {
-    std::printf("%s", app::Usage().c_str());
+    std::printf("%s", app::HelpText().c_str());
     return 0;
   }
   return app::Run(parsed.options);

@@ -3,11 +3,14 @@
 // slalom on it, a sand pit, a hill to climb, a crate stack to crash into, and a kicker with a
 // landing ramp on the east straight. The player starts on the west straight heading north, next
 // to a small car park, so "next car" (N) has somewhere to go.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/player/player_templates.h"
+#include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
 #include "engine/core/log.h"
@@ -28,6 +31,7 @@
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/ground_entity.h"
+#include "game/vehicle/settings.h"
 
 namespace content {
 namespace {
@@ -68,9 +72,6 @@ constexpr kit::Surface kSurfaces[] = {
     {GroundType::Dirt, "Dirt", 0.72f},
     {GroundType::Sand, "Sand", 0.48f},
 };
-
-// Cars of the car park, beside the start; the player's own car comes first (saved "CarID").
-constexpr const char* kCars[] = {"Hatch", "Coupe"};
 
 SceneObject& Ramp(engine::Scene& s, const std::string& name, const Vector3& centre, float width, float rise,
                   float length, const Quaternion& rotation, MaterialPtr material) {
@@ -166,26 +167,36 @@ void BuildObstacles(engine::Scene& s) {
     }
 }
 
-// The player's car at the start, then the car park. Returns the player's car.
+constexpr const char* kFirstCar = "Hatch";
+
+// The player's car at the start, then the car park: every car file there is, in turn. The player's
+// car is the run's --car, else the saved garage choice ("CarID"). Returns the player's car.
 game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
   engine::Runtime& runtime = s.runtime();
-  const int chosen = game::SelectedCarIndex(runtime, static_cast<int>(std::size(kCars)), "free-drive");
-  game::CarController* player = nullptr;
-  auto place = [&](const char* name, const Vector3& at, float heading) -> game::CarController* {
-    const engine::Template car = runtime.templates().Get(name);
-    if (!car) {
-      engine::Log::Error("free-drive: no car named {0}", name);
-      return nullptr;
-    }
+  // The hatch a new player starts in first, then every other car file in name order.
+  std::vector<engine::Template> cars;
+  for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles)
+    if (t) cars.insert(t.name() == kFirstCar ? cars.begin() : cars.end(), t);
+  if (cars.empty()) {
+    engine::Log::Error("free-drive: no cars to place");
+    return nullptr;
+  }
+  const int count = static_cast<int>(cars.size());
+  int chosen = std::max(0, game::SelectedCarIndex(runtime, count, "free-drive"));
+  if (runtime.resources().Has(ProvingGroundSetup::kName))
+    if (auto setup = runtime.resources().Get<ProvingGroundSetup>(ProvingGroundSetup::kName); setup && setup->CarGiven)
+      for (int i = 0; i < count; ++i)
+        if (cars[static_cast<size_t>(i)].name() == setup->Car) chosen = i;
+  auto place = [&](int index, const Vector3& at, float heading) -> game::CarController* {
+    const engine::Template& car = cars[static_cast<size_t>(index % count)];
     SceneObject* made = s.Instantiate(car, at, Quaternion::AngleAxis(heading, Vector3::Up()));
     return made ? made->GetComponent<game::CarController>() : nullptr;
   };
-  player = place(kCars[chosen < 0 ? 0 : chosen], start, 0.0f);
+  game::CarController* player = place(chosen, start, 0.0f);
   // Nose-in bays on the grass west of the start, then one more car on the infield.
   for (int i = 0; i < 3; ++i)
-    place(kCars[(i + 1) % std::size(kCars)], {L::kWestX - 14.0f, 0, L::kStartZ + 12.0f + 5.0f * static_cast<float>(i)},
-          90.0f);
-  place(kCars[1], {-30.0f, 0, 20.0f}, 200.0f);
+    place(chosen + 1 + i, {L::kWestX - 14.0f, 0, L::kStartZ + 12.0f + 5.0f * static_cast<float>(i)}, 90.0f);
+  place(chosen + 4, {-30.0f, 0, 20.0f}, 200.0f);
   return player;
 }
 

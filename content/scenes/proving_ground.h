@@ -21,11 +21,14 @@ class CarController;
 
 namespace content {
 
-// Resource "ProvingGroundSetup", read when the scene is built; without it the defaults apply.
+// Resource "ProvingGroundSetup", read when a scene is built; without it the defaults apply. The
+// proving ground and the crash test place `Car` at `Start`; free drive takes `Car` only when the run
+// named it (--car, a drive file), and the saved garage choice otherwise.
 class ProvingGroundSetup : public engine::DataAsset {
  public:
   static constexpr const char* kName = "ProvingGroundSetup";
   std::string Car = "Hatch";              // car template on the pad
+  bool CarGiven = false;                  // the run named the car
   std::optional<game::DriveStart> Start;  // none: the pad's spawn point, heading down the runway
 };
 

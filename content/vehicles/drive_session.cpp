@@ -3,24 +3,36 @@
 #include <memory>
 
 #include "content/scenes/proving_ground.h"
+#include "content/vehicles/telemetry_follower.h"
 #include "engine/core/log.h"
 #include "engine/run/runtime.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game/vehicle/car_controller.h"
 
 namespace content {
 
-void DriveSession::Prepare(engine::Runtime& runtime, const DriveOptions& options) {
+bool DriveSession::Prepare(engine::Runtime& runtime, const DriveOptions& options) {
   options_ = options;
   script_.reset();
-  if (!options.drive.empty()) script_ = game::LoadDriveScript(options.drive);
+  if (!options.drive.empty()) {
+    script_ = game::LoadDriveScript(options.drive);
+    if (!script_) return false;
+  }
   auto setup = std::make_shared<ProvingGroundSetup>();
   if (script_) {
-    if (!script_->car.empty()) setup->Car = script_->car;
+    if (!script_->car.empty()) {
+      setup->Car = script_->car;
+      setup->CarGiven = true;
+    }
     setup->Start = script_->start;
   }
-  if (!options.car.empty()) setup->Car = options.car;
+  if (!options.car.empty()) {
+    setup->Car = options.car;
+    setup->CarGiven = true;
+  }
   runtime.resources().Add(ProvingGroundSetup::kName, setup);
+  return true;
 }
 
 bool DriveSession::Attach(engine::Runtime& runtime) {
@@ -39,7 +51,14 @@ bool DriveSession::Attach(engine::Runtime& runtime) {
   if (!options_.telemetry.empty()) {
     auto& telemetry = car->object().AddComponent<game::VehicleTelemetry>();
     telemetry.Every = options_.telemetryEvery;
-    if (telemetry.OpenFile(options_.telemetry)) telemetry_ = &telemetry;
+    if (!telemetry.OpenFile(options_.telemetry)) return false;
+    telemetry_ = &telemetry;
+    // Restarts, scene loads and next-car keep writing into the same file.
+    engine::SceneObject& keeper = runtime.persistentScene().CreateObject("TelemetryFollower");
+    auto& follower = keeper.AddComponent<TelemetryFollower>();
+    follower.Every = options_.telemetryEvery;
+    follower.Output = telemetry.output();
+    follower.Follow(telemetry);
   }
   return true;
 }

@@ -29,9 +29,9 @@ struct DriveOptions {
 
 class DriveSession {
  public:
-  // Reads the drive file (a bad one is logged and dropped; the run goes on without it) and sets
-  // the proving ground's car and start.
-  void Prepare(engine::Runtime& runtime, const DriveOptions& options);
+  // Reads the drive file and sets the scene's car and start. False, with the reason logged, when a
+  // drive file was named but cannot be read.
+  bool Prepare(engine::Runtime& runtime, const DriveOptions& options);
   // Puts the drive and the telemetry on the car of the loaded scene. False when there is no car.
   bool Attach(engine::Runtime& runtime);
 

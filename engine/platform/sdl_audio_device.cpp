@@ -1,6 +1,7 @@
 #include "engine/platform/sdl_audio_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,9 +19,24 @@ void SDLCALL Callback(void* user, Uint8* stream, int bytes) {
 
 constexpr int kCallbackFrames = 1024;  // about 21 ms at 48 kHz
 
+// ALSA prints its own complaints to stderr (a dozen lines on a machine with no sound card) before
+// SDL gets to say "no device". The library is the one SDL loads, so its handler can be quietened
+// through the same handle; our one warning below says what matters.
+void SDLCALL QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaErrors() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;  // no ALSA here: nothing to quieten
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(QuietAlsa);
+  // Kept loaded: SDL shares this copy, and the handler must outlive it.
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(int sampleRate, float latency) {
+  SilenceAlsaErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning("audio: no audio device ({0}); playing silently", SDL_GetError());
     return nullptr;

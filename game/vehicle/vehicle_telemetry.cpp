@@ -170,13 +170,17 @@ std::string TelemetryLine(const TelemetryRow& r) {
 }
 
 bool VehicleTelemetry::OpenFile(const std::filesystem::path& file) {
-  auto out = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
+  auto out = std::make_shared<std::ofstream>(file, std::ios::binary | std::ios::trunc);
   if (!*out) {
     engine::Log::Error("telemetry: cannot write {0}", file.string());
     return false;
   }
   out_ = std::move(out);
   return true;
+}
+
+void VehicleTelemetry::WriteTo(std::shared_ptr<std::ofstream> out) {
+  out_ = std::move(out);
 }
 
 void VehicleTelemetry::OnCreate() {

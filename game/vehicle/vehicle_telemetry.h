@@ -73,6 +73,10 @@ class VehicleTelemetry : public engine::Component {
 
   // Writes the lines to `file` (replaced). False, with one error, when it cannot be opened.
   bool OpenFile(const std::filesystem::path& file);
+  // Writes the lines to a stream shared with other telemetry components (one file for a run that
+  // changes cars or reloads its scene).
+  void WriteTo(std::shared_ptr<std::ofstream> out);
+  const std::shared_ptr<std::ofstream>& output() const { return out_; }
 
   void OnCreate() override;
   void OnStep() override;
@@ -82,7 +86,7 @@ class VehicleTelemetry : public engine::Component {
 
  private:
   engine::Ref<CarController> car_;
-  std::unique_ptr<std::ofstream> out_;
+  std::shared_ptr<std::ofstream> out_;
   std::int64_t steps_ = 0;
   std::int64_t rows_ = 0;
   float heading_ = 0.0f;

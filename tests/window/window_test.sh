@@ -71,6 +71,23 @@ start_game() {
 }
 window=""
 
+last_time() {
+  tail -n 1 "$work/telemetry.jsonl" | sed -n 's/^{"t":\([-0-9.]*\).*/\1/p'
+}
+
+# hold_for SECONDS: waits while the game plays SECONDS of game time (a loaded machine renders
+# slowly, and the game's clock, clamped per frame, then runs slower than the wall clock).
+hold_for() {
+  local start now
+  start=$(last_time)
+  for _ in $(seq 300); do
+    sleep 0.1
+    now=$(last_time)
+    awk -v a="$start" -v b="$now" -v d="$1" 'BEGIN { exit !(b - a >= d) }' && return 0
+  done
+  fail "the game did not play $1 s within 30 s"
+}
+
 speed_kmh() {
   tail -n 1 "$work/telemetry.jsonl" | sed -n 's/.*"speedInHour":\([-0-9.]*\).*/\1/p'
 }
@@ -97,7 +114,7 @@ case "$case_name" in
   keys)
     start_game
     xdotool keydown Up
-    sleep 3
+    hold_for 3
     xdotool keyup Up
     sleep 0.3
     expect_faster_than 20 "Up held 3 s"
@@ -107,7 +124,7 @@ case "$case_name" in
     # The GAS pedal: anchored bottom-right of the 1920 x 1080 reference layout, centre (1775, 205) up
     # from the bottom-left corner (content/hud/mobile_controls.cpp).
     xdotool mousemove --window "$window" $((width * 1775 / 1920)) $((height - height * 205 / 1080)) mousedown 1
-    sleep 3
+    hold_for 3
     xdotool mouseup 1
     sleep 0.3
     expect_faster_than 20 "GAS held 3 s with --mobile"
