@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input_source.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
@@ -147,6 +148,85 @@ TEST(FreeDrive, TheInputTimelineDrivesTheCarPastThirtyOnTheRoad) {
   EXPECT_LT(at.z, 100.0f);
   EXPECT_LT(at.y, 1.0f) << "on the ground";
   EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0) << Errors(cap);
+}
+
+
+// ---- The world's edges ----
+
+struct EdgeCase {
+  const char* name;
+  engine::Vector3 thrownTo;  // where the car is flung, m; it keeps flying outward at 20 m/s
+  bool pressReset;           // the player presses R while it falls
+};
+
+class FreeDriveEdges : public ::testing::TestWithParam<EdgeCase> {};
+
+// Off the world (past the fence, or below the ground) the car is back on the road it last drove on
+// within 3 s, upright and at rest, with or without the reset key.
+TEST_P(FreeDriveEdges, ACarThatLeavesTheWorldIsBackOnTheRoadWithinThreeSeconds) {
+  engine::LogCapture cap;
+  FreeDrive fd;
+  ASSERT_TRUE(fd.rt.LoadScene("free-drive"));
+  for (int i = 0; i < 120; ++i) fd.rt.Frame(1 / 60.0f);  // settle on the start straight
+  game::CarController* car = game::GameController::Instance()->PlayerCar1();
+  ASSERT_NE(car, nullptr);
+  const engine::Vector3 road = car->transform().position();
+  engine::RigidBody* rb = car->RB();
+  ASSERT_NE(rb, nullptr);
+  rb->SetPosition(GetParam().thrownTo);
+  rb->SetVelocity({20, 0, 0});
+
+  bool back = false;
+  for (int i = 0; i < 180 && !back; ++i) {
+    if (GetParam().pressReset && i == 10) car->ResetVehicle();
+    fd.rt.Frame(1 / 60.0f);
+    const engine::Vector3 p = car->transform().position();
+    back = std::abs(p.x - road.x) < 1.0f && std::abs(p.z - road.z) < 1.0f && p.y < road.y + 1.0f;
+  }
+  ASSERT_TRUE(back) << "at " << car->transform().position().x << ", " << car->transform().position().y << ", "
+                    << car->transform().position().z;
+  for (int i = 0; i < 60; ++i) fd.rt.Frame(1 / 60.0f);
+  EXPECT_GT(car->transform().up().y, 0.99f) << "upright";
+  EXPECT_LT(car->CurrentSpeed(), 0.5f) << "at rest";
+  EXPECT_NEAR(car->transform().position().y, road.y, 0.1f) << "on the road, not in the air";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FreeDriveEdges,
+                         ::testing::Values(EdgeCase{"PastTheFence", {215, 2, -80}, false},
+                                           EdgeCase{"PastTheFenceWithReset", {215, 2, -80}, true},
+                                           EdgeCase{"BelowTheGround", {-60, -30, -80}, false}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// R in mid-air over the ground puts the car down just above it, not 2 m above where it flew.
+TEST(FreeDrive, ResetInTheAirLandsTheCarOnTheGroundBelow) {
+  FreeDrive fd;
+  ASSERT_TRUE(fd.rt.LoadScene("free-drive"));
+  for (int i = 0; i < 120; ++i) fd.rt.Frame(1 / 60.0f);
+  game::CarController* car = game::GameController::Instance()->PlayerCar1();
+  ASSERT_NE(car, nullptr);
+  const float roadY = car->transform().position().y;
+  car->RB()->SetPosition({-60, 40, -70});
+  fd.rt.Frame(1 / 60.0f);
+  car->ResetVehicle();
+  EXPECT_LT(car->transform().position().y, roadY + game::VehicleController::kResetLift + 0.5f);
+  for (int i = 0; i < 120; ++i) fd.rt.Frame(1 / 60.0f);
+  EXPECT_NEAR(car->transform().position().y, roadY, 0.1f);
+  EXPECT_GT(car->transform().up().y, 0.99f);
+}
+
+// The fence stands round the whole meadow: a car driven at it stops at it.
+TEST(FreeDrive, TheFenceStopsACarDrivenAtTheEdge) {
+  FreeDrive fd;
+  ASSERT_TRUE(fd.rt.LoadScene("free-drive"));
+  fd.rt.Frame(1 / 60.0f);
+  game::CarController* car = game::GameController::Instance()->PlayerCar1();
+  ASSERT_NE(car, nullptr);
+  car->RB()->SetPosition({150, 0.5f, 0});
+  car->RB()->SetRotation(engine::Quaternion::AngleAxis(90, engine::Vector3::Up()));
+  car->RB()->SetVelocity({25, 0, 0});
+  for (int i = 0; i < 240; ++i) fd.rt.Frame(1 / 60.0f);
+  EXPECT_LT(car->transform().position().x, 198.0f) << "stopped by the fence at x = 198";
+  EXPECT_GT(car->transform().position().x, 190.0f) << "it did reach the fence";
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene_object.h"
+#include "game/camera/camera_controller.h"
+#include "game/player/car_controller_input.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/vehicle_telemetry.h"
 
@@ -205,6 +207,40 @@ TEST(ProvingGround, ABadDriveFileIsReportedAndTheRunGoesOn) {
   ASSERT_FALSE(run.rows.empty());
   EXPECT_LT(run.rows.back().speed, 0.1f) << "nobody drives it";
   std::filesystem::remove(bad);
+}
+
+// Without a drive file the player drives the pad's car: the input aggregator is its control source,
+// and the camera rig and the dashboard come with the player object.
+//   crumple --scene proving-ground
+TEST(ProvingGround, WithoutADriveFileThePlayerDrivesThePadCar) {
+  engine::Runtime runtime;
+  runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
+  runtime.AddSystem(std::make_unique<engine::RenderSystem>());
+  Register(runtime);
+  ASSERT_TRUE(runtime.LoadScene("proving-ground"));
+  runtime.Frame(0.02f);
+  game::CarController* car = FindPadCar(runtime);
+  ASSERT_NE(car, nullptr);
+  EXPECT_NE(dynamic_cast<game::CarControllerInput*>(car->CarControl.get()), nullptr);
+  EXPECT_NE(runtime.activeScene().FindFirst<game::CameraController>(), nullptr);
+  EXPECT_TRUE(car->IsPlayerVehicle);
+}
+
+// A drive file keeps the car although the player is bound to it: the file drives, the player watches.
+TEST(ProvingGround, ADriveFileKeepsTheCarFromThePlayersInput) {
+  engine::Runtime runtime;
+  runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
+  runtime.AddSystem(std::make_unique<engine::RenderSystem>());
+  Register(runtime);
+  DriveSession session;
+  ASSERT_TRUE(session.Prepare(runtime, {DriveFile("full_throttle"), {}, 1, {}}));
+  ASSERT_TRUE(runtime.LoadScene("proving-ground"));
+  ASSERT_TRUE(session.Attach(runtime));
+  for (int i = 0; i < 10; ++i) runtime.Frame(0.02f);
+  game::CarController* car = FindPadCar(runtime);
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->CarControl.get(), static_cast<game::ICarControl*>(session.control()));
+  EXPECT_TRUE(car->IsPlayerVehicle);
 }
 
 }  // namespace
