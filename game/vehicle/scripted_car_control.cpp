@@ -159,6 +159,10 @@ void ScriptedCarControl::OnStart() {
 
 void ScriptedCarControl::OnStep() {
   VehicleController* vehicle = GetComponent<VehicleController>();
+  // A drive file drives its car from start to end: the player bound to the car watches and does not
+  // take it over.
+  if (auto* car = dynamic_cast<CarController*>(vehicle); car && car->CarControl.get() != this)
+    car->CarControl = engine::Ref<ICarControl>(this);
   engine::RigidBody* body = vehicle ? vehicle->RB() : nullptr;
   if (!body) return;
   const float speed = Script.start ? Script.start->speed : 0.0f;
