@@ -11,6 +11,7 @@
 #include "engine/scene/template.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/text.h"
+#include "game/feedback/vehicle_sfx.h"
 #include "game/player/initialize_player.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
@@ -88,6 +89,8 @@ engine::Ref<InitializePlayer> GameController::BindPlayer(InitializePlayer* playe
 void GameController::SetNextCar() {
   PruneCars();
   if (AllCars.empty()) return;
+  if (playerCar1_)
+    if (VehicleSFX* sfx = playerCar1_->VehicleSFX()) sfx->RemoveStudioListiner();
   int index = 1;
   if (playerCar1_) {
     const auto it = std::find(AllCars.begin(), AllCars.end(), playerCar1_);

@@ -11,6 +11,7 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "game/feedback/vehicle_sfx.h"
 #include "game/vehicle/extensions.h"
 #include "game/vehicle/settings.h"
 #include "game/vehicle/wheel.h"
@@ -154,6 +155,11 @@ void VehicleController::RestoreVehicle() {
     return;
   }
   damage->RestoreCar();
+}
+
+game::VehicleSFX* VehicleController::VehicleSFX() {
+  if (!vehicleSFX_) vehicleSFX_ = GetComponentInChildren<game::VehicleSFX>(false);
+  return vehicleSFX_.get();
 }
 
 }  // namespace game
