@@ -265,6 +265,42 @@ TEST(MobileUI, TiltSteering) {
   EXPECT_NEAR(w.userInput->TargetHorizontal(), 1.0f / 3.0f, 1e-4f);
 }
 
+TEST(MobileUI, HidingASchemeReleasesTheSteeringAndPedalsItHeld) {
+  // A thumb holds the gas and the scheme steers; the player switches to the buttons. With the finger
+  // still down the keyboard is not read, so whatever the hidden scheme left would stay.
+  struct Case {
+    const char* scheme;
+    int index;
+  };
+  for (const Case c : {Case{"steering wheel", 1}, Case{"tilt", 2}}) {
+    SCOPED_TRACE(c.scheme);
+    MobileWorld w(true, {{"MobileControlsIndex", c.index}});
+    w.Frame();
+    const Vector2 gas = MobileWorld::Centre(MobileWorld::kGas);
+    w.input->BeginTouch(0, gas);
+    w.Pointers({Down(0, gas)});
+    if (c.index == 1) {
+      const Vector2 hub = MobileWorld::Centre(MobileWorld::kWheel);
+      w.Pointers({Move(0, gas), Down(1, hub + Vector2(80, 0))});
+      w.Frame();
+      w.Pointers({Move(0, gas), Move(1, hub + Vector2(0, 80))});  // a quarter turn: -0.5
+    } else {
+      w.input->SetAcceleration({20.0f / 90.0f, 0, 0});  // 20 deg right: 1/3
+    }
+    w.Frame();
+    w.Frame();
+    ASSERT_EQ(w.userInput->Acceleration(), 1.0f);
+    ASSERT_GT(std::fabs(w.userInput->TargetHorizontal()), 0.3f);
+
+    w.Visible()->object().SetActive(false);
+    w.buttons->object().SetActive(true);
+    for (int i = 0; i < 10; ++i) w.Frame();
+    EXPECT_EQ(w.userInput->TargetHorizontal(), 0.0f);
+    EXPECT_EQ(w.userInput->Horizontal(), 0.0f);
+    EXPECT_EQ(w.userInput->Acceleration(), 0.0f);
+  }
+}
+
 TEST(MobileStickUI, FullDeflectionReadsOne) {
   MobileStickUI stick;  // the mapping only
   const struct {
