@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
@@ -24,6 +25,7 @@
 #include "game/player/mobile_controls.h"
 #include "game/player/mobile_steer_wheel_ui.h"
 #include "game/player/mobile_stick_ui.h"
+#include "game/player/target_frame_switch.h"
 
 namespace game {
 namespace {
@@ -299,6 +301,23 @@ TEST(MobileUI, HidingASchemeReleasesTheSteeringAndPedalsItHeld) {
     EXPECT_EQ(w.userInput->Horizontal(), 0.0f);
     EXPECT_EQ(w.userInput->Acceleration(), 0.0f);
   }
+}
+
+TEST(TargetFrameSwitch, AsksForSixtyOnItsFirstFrameAndOnEveryClick) {
+  engine::Runtime rt;
+  auto& render = rt.AddSystem(std::make_unique<engine::RenderSystem>());
+  engine::SceneObject& o = rt.activeScene().CreateObject("Fps");
+  auto& button = o.AddComponent<engine::Button>();
+  auto& text = rt.activeScene().CreateObject("Label", &o.transform()).AddComponent<engine::Text>();
+  auto& frameSwitch = o.AddComponent<TargetFrameSwitch>();
+  frameSwitch.CurrentFpsText = &text;
+  rt.Frame(kDt);
+  EXPECT_EQ(render.quality.targetFrameRate, 60);
+  EXPECT_EQ(text.text, "Max FPS: 60");
+  render.quality.targetFrameRate = 30;  // a quality change in between
+  button.Press();
+  EXPECT_EQ(render.quality.targetFrameRate, 60);
+  EXPECT_EQ(text.text, "Max FPS: 60");
 }
 
 TEST(MobileStickUI, FullDeflectionReadsOne) {
