@@ -11,7 +11,7 @@ namespace engine {
 class SoftLimiter {
  public:
   float threshold = 0.89f;  // linear, of full scale (-1 dBFS)
-  float release = 0.08f;    // s, time constant of the gain's return to 1
+  float release = 0.04f;    // s, time constant of the gain's return to 1
 
   // Limits `frames` interleaved stereo frames in place, at `sampleRate` Hz.
   void Process(float* lr, int frames, int sampleRate);
