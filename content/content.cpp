@@ -7,6 +7,7 @@
 #include "content/player/player_templates.h"
 #include "content/scenes/scenes.h"
 #include "content/vehicles/car_template.h"
+#include "engine/audio/audio_system.h"
 #include "engine/run/runtime.h"
 
 namespace content {
@@ -15,6 +16,8 @@ const char* ContentDir() { return CRUMPLE_CONTENT_DIR; }
 
 void Register(engine::Runtime& runtime) {
   runtime.resources().SetTextRoot(std::filesystem::path(ContentDir()) / "resources");
+  // A hard crash on top of the engine and the tyres must not clip the output.
+  if (auto* audio = runtime.GetSystem<engine::AudioSystem>()) audio->mixer().limitMaster = true;
   RegisterVehicleEffects(runtime);
   RegisterCars(runtime);
   // The player's parts first: the player templates take in whichever of them are registered.

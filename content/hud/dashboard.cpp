@@ -8,6 +8,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/feedback/car_state_ui.h"
+#include "game/feedback/popup_text.h"
+#include "game/player/game_controller.h"
 
 namespace content {
 namespace {
@@ -130,6 +132,13 @@ void BuildDashboard(engine::SceneObject& root) {
   ui.HightHPPartColor = {0.95f, 0.85f, 0.3f, 0.9f};
   ui.LowHPPartColor = {0.95f, 0.3f, 0.2f, 0.9f};
   ui.DeadPartColor = {0.3f, 0.3f, 0.3f, 0.6f};
+
+  // The time-scale notice, above the middle of the screen and clear of every corner's controls; the
+  // game controller takes it by name, shows it on a change and it fades out after a moment.
+  engine::Text& timeScale =
+      Label(root, game::GameController::kTimeScaleTextName, AnchorPreset::kMiddleCenter, {0, 260}, {640, 64}, "", 44);
+  timeScale.object().AddComponent<game::PopupText>();
+  timeScale.object().SetActive(false);
 }
 
 void RegisterDashboard(engine::Runtime& runtime) {

@@ -1,7 +1,8 @@
 #pragma once
 // The player's dashboard template "Dashboard": an overlay canvas with the car-state panel in the
 // bottom-right corner (speed, gear, tachometer arc and needle, turbo needle, boost bar, warning
-// lights, damage diagram). The player object instantiates it and binds its CarStateUI to the car.
+// lights, damage diagram), and the time-scale notice. The player object instantiates it and binds
+// its CarStateUI to the car.
 namespace engine {
 class Runtime;
 class SceneObject;

@@ -15,6 +15,7 @@
 #include "game/player/mobile_controls.h"
 #include "game/player/mobile_steer_wheel_ui.h"
 #include "game/player/mobile_ui.h"
+#include "game/player/target_frame_switch.h"
 
 namespace content {
 namespace {
@@ -120,7 +121,7 @@ void BuildMobileControls(engine::SceneObject& root) {
   ui.ExitFromCar = &CommandButton(panel, "ExitFromCar", "EXIT", AnchorPreset::kTopLeft, {24, -24});
 
   // Secondary buttons slide down from under the top edge on the left.
-  engine::RectTransform& drawer = hud::Node(panel, "ButtonsPanel", AnchorPreset::kTopLeft, {180, 0}, {560, 230});
+  engine::RectTransform& drawer = hud::Node(panel, "ButtonsPanel", AnchorPreset::kTopLeft, {180, 0}, {560, 270});
   drawer.object().AddComponent<engine::Image>().color = {0.03f, 0.04f, 0.06f, 0.45f};
   struct Entry {
     const char* name;
@@ -140,9 +141,14 @@ void BuildMobileControls(engine::SceneObject& root) {
     ui.*entries[i].field =
         &CommandButton(drawer.object(), entries[i].name, entries[i].label, AnchorPreset::kTopLeft, at);
   }
+  // The frame-rate switch: a strip along the bottom of the drawer.
+  engine::Button& fps = CommandButton(drawer.object(), "TargetFrame", "", AnchorPreset::kTopLeft, {10, -220});
+  fps.object().GetComponent<engine::RectTransform>()->sizeDelta = {540, 40};
+  auto& frameSwitch = fps.object().AddComponent<game::TargetFrameSwitch>();
+  frameSwitch.CurrentFpsText = fps.object().GetComponentInChildren<engine::Text>();
   auto& buttonsPanel = drawer.object().AddComponent<game::MobileButtonsPanel>();
   buttonsPanel.OpenY = -120;  // under the top row
-  buttonsPanel.CloseY = 230;  // out above the screen
+  buttonsPanel.CloseY = 270;  // out above the screen
   buttonsPanel.OpenButton = &CommandButton(panel, "OpenPanel", "MORE", AnchorPreset::kTopLeft, {24, -124});
   buttonsPanel.CloseButton = &CommandButton(panel, "ClosePanel", "LESS", AnchorPreset::kTopLeft, {24, -124});
   ui.SetNextCarBtn = &CommandButton(panel, "SetNextCar", "NEXT CAR", AnchorPreset::kTopRight, {-444, -24});

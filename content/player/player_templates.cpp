@@ -35,11 +35,12 @@ void BuildPlayer(engine::Runtime& runtime, SceneObject& root, bool mobile) {
   for (const char* name : kPlayerPartTemplates) AddPart(runtime, root, player, name);
   if (mobile) {
     AddPart(runtime, root, player, kMobileUiTemplate);
-    // The pedals own the bottom-right corner of a phone: the dashboard goes to the top.
+    // The pedals own the bottom-right corner of a phone and the buttons drawer slides down on the
+    // top left: the dashboard goes top right, under the row of command buttons.
     for (game::CarStateUI* dashboard : root.GetComponentsInChildren<game::CarStateUI>(true))
       if (auto* rect = dashboard->GetComponent<engine::RectTransform>()) {
-        rect->ApplyPreset(engine::AnchorPreset::kTopCenter);
-        rect->anchoredPosition = {0, -96};
+        rect->ApplyPreset(engine::AnchorPreset::kTopRight);
+        rect->anchoredPosition = {-24, -130};
       }
   }
   // The camera rig looks around with this player's input.

@@ -1,8 +1,10 @@
-// Scene 0. The game starts here. Until consent and the main menu exist, it goes straight to free
-// driving, so a newcomer can drive at once.
+// Scene 0. The game starts here: it switches on the advertising component, which lives for the whole
+// run and passes the player's stored consent answer to the advert service. Until the consent screens
+// and the main menu exist, boot then goes straight to free driving, so a newcomer can drive at once.
 #include "content/scenes/scenes.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
+#include "game/services/ads_manager.h"
 
 namespace content {
 
@@ -13,6 +15,9 @@ class BootToFreeDrive : public engine::Component {
 };
 }  // namespace
 
-void BuildBootScene(engine::Scene& scene) { scene.CreateObject("Boot").AddComponent<BootToFreeDrive>(); }
+void BuildBootScene(engine::Scene& scene) {
+  scene.CreateObject("AdsManager").AddComponent<game::AdsManager>();
+  scene.CreateObject("Boot").AddComponent<BootToFreeDrive>();
+}
 
 }  // namespace content

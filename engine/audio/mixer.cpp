@@ -153,6 +153,7 @@ void Mixer::Mix(float* out, int frames) {
     if (v.paused && !v.stopping) return false;
     return !MixVoice(v, out, frames);
   });
+  if (limitMaster) limiter.Process(out, frames, sampleRate_);
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_group.h"
+#include "engine/audio/soft_limiter.h"
 
 namespace engine {
 
@@ -32,6 +33,10 @@ class Mixer {
 
   float rampTime = 0.005f;  // s over which gains glide and stops fade out
   int maxVoices = 128;      // more drop the oldest voice
+  // The master bus's limiter. Off by default, so the mix is the plain sum the tests reason about; the
+  // game switches it on (content::Register).
+  bool limitMaster = false;
+  SoftLimiter limiter;
 
   int sampleRate() const { return sampleRate_; }
 

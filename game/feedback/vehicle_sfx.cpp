@@ -337,10 +337,14 @@ void VehicleSFX::AddStudioListiner() {
   // A player may be bound before this sound's first frame.
   VehicleController* vehicle = Vehicle ? Vehicle.get() : GetComponentInParent<VehicleController>(true);
   if (!vehicle) return;
-  if (auto* listener = vehicle->GetComponent<engine::AudioListener>())
+  if (auto* listener = vehicle->GetComponent<engine::AudioListener>()) {
+    // Switched off and on again: the most recently enabled listener is the one that hears, and one
+    // the car kept since the player left may be older than the camera's.
+    listener->SetEnabled(false);
     listener->SetEnabled(true);
-  else
+  } else {
     vehicle->object().AddComponent<engine::AudioListener>();
+  }
 }
 
 void VehicleSFX::RemoveStudioListiner() {

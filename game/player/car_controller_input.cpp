@@ -8,30 +8,18 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_system.h"
+#include "game/ai/positioning_ai_control.h"
 #include "game/feedback/car_lighting.h"
 #include "game/player/game_controller.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
 
 namespace game {
-namespace {
-
-// A driver component on the car itself (an AI) stays in charge when a player binds to the car.
-bool IsCarsOwnDriver(const CarController& car, ICarControl* control) {
-  auto* component = dynamic_cast<engine::Component*>(control);
-  if (!component) return false;
-  for (const engine::Transform* t = &component->transform(); t; t = t->parent())
-    if (t == &car.transform()) return true;
-  return false;
-}
-
-}  // namespace
-
 bool CarControllerInput::Initialize(VehicleController* vehicle) {
   const bool ok = InitializePlayer::Initialize(vehicle);
-  if (CarController* car = Car()) {
-    if (!IsCarsOwnDriver(*car, car->CarControl.get())) car->CarControl = engine::Ref<ICarControl>(this);
-  }
+  // A route driver keeps its car; any other driver (a scripted drive, a chaser) hands it to the player.
+  if (CarController* car = Car(); car && !car->GetComponent<PositioningAIControl>())
+    car->CarControl = engine::Ref<ICarControl>(this);
   return ok;
 }
 

@@ -108,8 +108,7 @@ class CarControllerInput : public InitializePlayer, public ICarControl {
   void ChangeView();
   void TryExitFromCar();
 
-  // Becomes the car's CarControl (the car's own driver keeps it when the car already has one that is
-  // not a player's).
+  // Becomes the car's CarControl, unless the car carries a route driver (PositioningAIControl).
   bool Initialize(VehicleController* car) override;
   void Uninitialize() override;
 

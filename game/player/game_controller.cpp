@@ -11,6 +11,8 @@
 #include "engine/scene/template.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/text.h"
+#include "game/feedback/popup_text.h"
+#include "game/feedback/vehicle_sfx.h"
 #include "game/player/initialize_player.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
@@ -41,7 +43,18 @@ void GameController::OnStart() {
     return;
   }
   player1_ = BindPlayer(player1_.get(), playerCar1_.get());
+  AdoptPlayerTimeScaleText();
   // The engine has no screen-sleep control yet; phones keep the screen on while a scene plays.
+}
+
+void GameController::AdoptPlayerTimeScaleText() {
+  if (TimeScaleText || !player1_) return;
+  for (engine::Text* text : player1_->object().GetComponentsInChildren<engine::Text>(true)) {
+    if (text->object().name() != kTimeScaleTextName) continue;
+    TimeScaleText = text;
+    text->object().SetActive(false);
+    return;
+  }
 }
 
 void GameController::SetPlayerCar1(CarController* car) {
@@ -88,6 +101,8 @@ engine::Ref<InitializePlayer> GameController::BindPlayer(InitializePlayer* playe
 void GameController::SetNextCar() {
   PruneCars();
   if (AllCars.empty()) return;
+  if (playerCar1_)
+    if (VehicleSFX* sfx = playerCar1_->VehicleSFX()) sfx->RemoveStudioListiner();
   int index = 1;
   if (playerCar1_) {
     const auto it = std::find(AllCars.begin(), AllCars.end(), playerCar1_);
@@ -107,8 +122,11 @@ void GameController::ChangeTimeScale(float delta) {
   const float scale = std::clamp(t.timeScale() + delta, kMinTimeScale, kMaxTimeScale);
   t.setTimeScale(scale);
   if (engine::Text* text = TimeScaleText.get()) {
-    text->object().SetActive(std::abs(scale - 1.0f) > 1e-3f);
+    const bool shown = std::abs(scale - 1.0f) > 1e-3f;
+    text->object().SetActive(shown);
     text->text = "Time scale: " + engine::FormatFixed(scale, 2);
+    if (shown)
+      if (PopupText* popup = text->GetComponent<PopupText>()) popup->Show();
   }
 }
 

@@ -24,6 +24,9 @@ class GameController : public Singleton<GameController> {
   static constexpr float kMinTimeScale = 0.1f;
   static constexpr float kMaxTimeScale = 2.0f;
 
+  // The player object's text of this name serves as TimeScaleText when the scene sets none.
+  static constexpr const char* kTimeScaleTextName = "TimeScaleText";
+
   engine::Ref<engine::Text> TimeScaleText;                     // shown while the time scale is not 1; optional
   std::vector<engine::Ref<engine::Transform>> StartPositions;  // where a spawned car goes; empty: the "Respawn" objects
   std::vector<engine::Ref<CarController>> AllCars;  // cars the player cycles through; completed on the first frame
@@ -53,6 +56,8 @@ class GameController : public Singleton<GameController> {
   // `car`. None when the binding failed: the player object has destroyed itself then.
   engine::Ref<InitializePlayer> BindPlayer(InitializePlayer* player, CarController* car);
   void PruneCars();
+  // The player's own time-scale text, when the scene gave none; hidden until the scale changes.
+  void AdoptPlayerTimeScaleText();
   CarController* SpawnCar();
 
   engine::Ref<InitializePlayer> player1_;

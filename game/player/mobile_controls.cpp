@@ -76,6 +76,15 @@ void SteerWheelControls::OnFrame() {
   if (in && SteerWheel) in->SetSteer(SteerWheel->HorizontalControl());
 }
 
+void SteerWheelControls::OnDisable() {
+  if (CarControllerInput* in = UserInput()) in->SetSteer(0);
+}
+
+void AccelerometerControls::OnDisable() {
+  horizontalAxis_ = 0.0f;
+  if (CarControllerInput* in = UserInput()) in->SetSteer(0);
+}
+
 void AccelerometerControls::Init(CarControllerInput* userInput) {
   BaseControls::Init(userInput);
   if (wired_) return;

@@ -50,6 +50,8 @@ class SteerWheelControls : public BaseControls {
   void Init(CarControllerInput* userInput) override;
   // Copies the wheel's steering into the steering target.
   void OnFrame() override;
+  // A hidden scheme lets go of the steering it set (the pedals let go by themselves).
+  void OnDisable() override;
 };
 
 class AccelerometerControls : public BaseControls {
@@ -64,6 +66,8 @@ class AccelerometerControls : public BaseControls {
 
   void Init(CarControllerInput* userInput) override;
   void OnFrame() override;
+  // A hidden scheme lets go of the steering it set and starts level when shown again.
+  void OnDisable() override;
 
   float HorizontalAxis() const { return horizontalAxis_; }
   // Steering in degrees (-90..90) for a sideways tilt `tilt` (deg), before the slide term.

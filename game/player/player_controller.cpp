@@ -1,11 +1,13 @@
 #include "game/player/player_controller.h"
 
+#include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/template.h"
 #include "engine/scene/transform.h"
+#include "game/feedback/vehicle_sfx.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/settings.h"
 
@@ -40,23 +42,48 @@ void PlayerController::OnDestroy() {
 }
 
 bool PlayerController::Initialize(VehicleController* vehicle) {
-  if (!InitializePlayer::Initialize(vehicle)) {
+  rebinding_ = IsInitialized();
+  const bool bound = InitializePlayer::Initialize(vehicle);
+  rebinding_ = false;
+  if (!bound) {
     scene().Destroy(object());
     return false;
   }
   for (const engine::Ref<InitializePlayer>& part : InitializeObjects)
     if (InitializePlayer* p = part.get()) p->Initialize(vehicle);
   vehicle->IsPlayerVehicle = true;
-  // NeedAddAudiolistinerToCar: the car's sound component takes the listener once it exists.
+  CarController* car = Car();
+  if (car && NeedAddAudiolistinerToCar)
+    if (VehicleSFX* sfx = car->VehicleSFX()) sfx->AddStudioListiner();
+  if (CarController* kept = keptListenerCar_.get(); kept && kept != car)
+    if (VehicleSFX* sfx = kept->VehicleSFX()) sfx->RemoveStudioListiner();
+  keptListenerCar_ = nullptr;
   return true;
 }
 
 void PlayerController::Uninitialize() {
-  if (CarController* car = Car()) car->StopEngine();
+  engine::Ref<CarController> car = Car();
+  if (car) car->StopEngine();
   if (VehicleController* v = Vehicle()) v->IsPlayerVehicle = false;
   InitializePlayer::Uninitialize();
   for (const engine::Ref<InitializePlayer>& part : InitializeObjects)
     if (InitializePlayer* p = part.get()) p->Uninitialize();
+  // Decided once the player's own parts (the camera and its listener) are off. A rebinding hands the
+  // listener straight to the next car.
+  if (!car || !NeedAddAudiolistinerToCar) return;
+  VehicleSFX* sfx = car->VehicleSFX();
+  if (!sfx) return;
+  if (rebinding_ || OtherListenerLive(*car)) {
+    sfx->RemoveStudioListiner();
+  } else {
+    keptListenerCar_ = car;
+  }
+}
+
+bool PlayerController::OtherListenerLive(const VehicleController& car) {
+  for (engine::AudioListener* listener : runtime().Enabled<engine::AudioListener>())
+    if (listener->IsLive() && &listener->object() != &car.object()) return true;
+  return false;
 }
 
 void PlayerController::EnterInCar(CarController* car) {

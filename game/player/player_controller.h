@@ -35,18 +35,27 @@ class PlayerController : public InitializePlayer {
   // Copies the target's world position and rotation.
   void SetWorldPos(const engine::Transform& targetPoint);
 
-  // Binds every InitializeObjects entry too and marks the vehicle as the player's. A failed binding
-  // destroys the player object.
+  // Binds every InitializeObjects entry too, marks the vehicle as the player's and, with
+  // NeedAddAudiolistinerToCar, gives the car the listener. A failed binding destroys the player object.
   bool Initialize(VehicleController* vehicle) override;
-  // Stops the car's engine, clears the player mark, unbinds this and every InitializeObjects entry.
+  // Stops the car's engine, clears the player mark, unbinds this and every InitializeObjects entry,
+  // and takes the listener off the car. Some listener always stays: when nothing else would hear
+  // (no camera of the player's left, no character yet), the car keeps its own until the player binds
+  // again.
   void Uninitialize() override;
 
   void OnCreate() override;
   void OnDestroy() override;
 
  private:
+  // A listener other than the car's is live.
+  bool OtherListenerLive(const VehicleController& car);
+
   static inline engine::Ref<PlayerController> instance_;
   bool canExitFromCar_ = false;
+  bool rebinding_ = false;                     // inside Initialize's unbinding of the previous car
+  engine::Ref<CarController> keptListenerCar_;  // the left car that still carries the listener
+
 };
 
 }  // namespace game

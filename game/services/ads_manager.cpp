@@ -114,6 +114,7 @@ void AdsManager::SubscribeRewarded(engine::AdvertService& service) {
     pendingReward_ = nullptr;
     pendingRewardOwner_.reset();
     pendingRewardOwned_ = false;
+    pendingRewardHidden_ = false;
   };
   events.onLoaded.Subscribe(this, [this](const engine::AdvertInfo&) {
     engine::Log::Info("Rewarded ad loaded");
@@ -133,15 +134,19 @@ void AdsManager::SubscribeRewarded(engine::AdvertService& service) {
   events.onClicked.Subscribe(this, [](const engine::AdvertInfo&) { engine::Log::Info("Rewarded ad clicked"); });
   events.onHidden.Subscribe(this, [this, dropReward](const engine::AdvertInfo&) {
     engine::Log::Info("Rewarded ad dismissed");
-    dropReward();  // closed before the reward: nothing is paid
+    // The reward may still be on its way; it is dropped when it comes after the grace time.
+    pendingRewardHidden_ = true;
+    pendingRewardHiddenAt_ = time().realtimeSinceStartup();
     LoadRewardedAd();
   });
   events.onRewardReceived.Subscribe(this, [this, dropReward](const engine::AdvertInfo&, const engine::AdvertReward&) {
     engine::Log::Info("Rewarded ad received reward");
     std::function<void()> reward = std::move(pendingReward_);
     const bool ownerGone = pendingRewardOwned_ && (!pendingRewardOwner_ || !pendingRewardOwner_->alive);
+    const bool late =
+        pendingRewardHidden_ && time().realtimeSinceStartup() - pendingRewardHiddenAt_ > RewardGraceTime;
     dropReward();  // paid once, even if the service repeats the notification
-    if (reward && !ownerGone) reward();
+    if (reward && !ownerGone && !late) reward();
   });
   events.onRevenuePaid.Subscribe(this, [this](const engine::AdvertInfo& info) {
     engine::Log::Info("Rewarded ad revenue paid");
@@ -161,6 +166,7 @@ bool AdsManager::ShowRewardedAd(std::function<void()> reward) {
   pendingReward_ = std::move(reward);
   pendingRewardOwner_.reset();
   pendingRewardOwned_ = false;
+  pendingRewardHidden_ = false;
   service->ShowRewardedAd(RewardedAdUnitId);
   return true;
 }

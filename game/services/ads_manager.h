@@ -31,13 +31,17 @@ class AdsManager : public Singleton<AdsManager> {
   // Filled on the first frame from the settings' pair for this build's platform.
   std::string InterstitialAdUnitId;
   std::string RewardedAdUnitId;
+  // s of real time a "reward received" may follow the advert's "hidden" and still pay: mediation
+  // services on some phones report the close first.
+  float RewardGraceTime = 2.0f;
 
   AdsManager();
 
   // Shows an interstitial when one is ready and "NoAds" does not read 3; otherwise nothing.
   void ShowInterstitial();
   // Shows a rewarded advert when one is ready. `reward` runs once, when the service reports that the
-  // player earned it; never when the advert fails or is closed early. Returns whether it showed.
+  // player earned it (before the advert is hidden or within RewardGraceTime after); never when the
+  // advert fails or is closed early. Returns whether it showed.
   bool ShowRewardedAd(std::function<void()> reward = {});
   // As above; the reward is dropped when `owner` is gone by the time it is earned.
   bool ShowRewardedAd(const engine::Object& owner, std::function<void()> reward);
@@ -74,6 +78,9 @@ class AdsManager : public Singleton<AdsManager> {
   std::function<void()> pendingReward_;
   std::shared_ptr<const engine::LifeToken> pendingRewardOwner_;
   bool pendingRewardOwned_ = false;
+  // The advert of the pending reward has been hidden, at this real time (s).
+  bool pendingRewardHidden_ = false;
+  float pendingRewardHiddenAt_ = 0.0f;
   bool ageRestrictedUser_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 #include "game/damage/damageable_object.h"
+#include "game/player/player_controller.h"
 #include "game/vehicle/brake_model.h"
 #include "game/vehicle/extensions.h"
 #include "game/vehicle/wheel.h"
@@ -262,6 +263,14 @@ void CarController::SteerWheelPose() {
   const float share = Steer.MaxSteerAngle != 0.0f ? SteerAngles.CurrentSteerAngle / Steer.MaxSteerAngle : 0.0f;
   steerWheel->SetLocalRotation(engine::Quaternion::AngleAxis(steerWheelStartXAngle_, engine::Vector3::Right()) *
                                engine::Quaternion::AngleAxis(share * SteerWheelMaxAngle, engine::Vector3::Back()));
+}
+
+void CarController::EnterInCar() {
+  if (PlayerController* player = PlayerController::GetOrCreatePlayerController(runtime())) player->EnterInCar(this);
+}
+
+void CarController::ExitFromCar() {
+  if (PlayerController* player = PlayerController::Instance()) player->ExitFromCar();
 }
 
 }  // namespace game

@@ -59,6 +59,11 @@ class CarController : public VehicleController {
   void ResetVehicle() override;
   // Toggles the trailer hook-up.
   virtual void TryConnectDisconnectTrailer();
+  // Makes this the player's car through the scene's player object (made from its template when
+  // there is none); from then on the player may leave it.
+  void EnterInCar();
+  // The player object leaves its car, when there is a player object.
+  void ExitFromCar();
 
   void StartEngine();
   // Stops the engine, and a start sequence that is under way.

@@ -15,6 +15,7 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "game/feedback/vehicle_sfx.h"
 #include "game/vehicle/extensions.h"
 #include "game/vehicle/scene_bounds.h"
 #include "game/vehicle/settings.h"
@@ -188,6 +189,11 @@ void VehicleController::RestoreVehicle() {
     return;
   }
   damage->RestoreCar();
+}
+
+game::VehicleSFX* VehicleController::VehicleSFX() {
+  if (!vehicleSFX_) vehicleSFX_ = GetComponentInChildren<game::VehicleSFX>(false);
+  return vehicleSFX_.get();
 }
 
 }  // namespace game

@@ -23,6 +23,7 @@ class RigidBody;
 
 namespace game {
 
+class VehicleSFX;
 class Wheel;
 
 // What RestoreVehicle asks of the vehicle damage controller on the vehicle's own object.
@@ -78,6 +79,9 @@ class VehicleController : public engine::Component {
   int VehicleDirection() const { return DirectionOf(currentSpeed_, velocityAngle_); }
   // Some renderer of BaseViews is on screen; evaluated at most every 0.5 s.
   bool VehicleIsVisible();
+  // The first sound component in the vehicle's hierarchy (active objects only), or none. Cached;
+  // looked up again while the cache reads none.
+  game::VehicleSFX* VehicleSFX();
 
   // Signed angle (deg) about the up axis from the forward axis to the horizontal part of a velocity
   // given in the vehicle's axes; 0 when that part is below 0.1 m/s; straight backwards is -180.
@@ -88,6 +92,7 @@ class VehicleController : public engine::Component {
   void MeasureBounds();
 
   engine::Ref<engine::RigidBody> rb_;
+  engine::Ref<game::VehicleSFX> vehicleSFX_;
   engine::Bounds bounds_;
   float size_ = 0.0f;
   float lastCheckVisibleTime_ = 0.0f;

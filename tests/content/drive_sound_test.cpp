@@ -139,5 +139,16 @@ TEST(AudioDrive, TheSkidAndTheCrashStandOutOfTheDrive) {
   EXPECT_GT(Roughness(d.Left(10.5, 11.0)), 2.5 * before) << "the crash is not heard";
 }
 
+TEST(AudioDrive, TheMixNeverReachesFullScale) {
+  // The crash into the parked car is the loudest moment: 29 samples clipped before the master bus
+  // had its limiter.
+  const std::vector<float>& mix = Drive().mix;
+  ASSERT_FALSE(mix.empty());
+  float peak = 0;
+  for (float x : mix) peak = std::max(peak, std::fabs(x));
+  EXPECT_LT(peak, 1.0f);
+  EXPECT_GT(peak, 0.3f) << "the drive is too quiet to tell";
+}
+
 }  // namespace
 }  // namespace content

@@ -22,7 +22,12 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "game/feedback/car_state_ui.h"
 #include "game/player/car_controller_input.h"
+#include "game/player/mobile_button_custom.h"
+#include "game/player/mobile_buttons_panel.h"
 #include "game/player/game_controller.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
@@ -130,6 +135,28 @@ TEST(FreeDrive, TheMobilePlayerCarriesTheOnScreenControlsHook) {
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->object().name().rfind("PlayerController_", 0), 0u);
   EXPECT_EQ(built, 1);
+}
+
+TEST(FreeDrive, OnAPhoneTheOpenButtonsDrawerLeavesTheDashboardAndPedalsClear) {
+  // At the headless target's 1280 x 720 the drawer once covered 60 px of the dashboard.
+  FreeDrive fd(true);
+  fd.rt.AddSystem(std::make_unique<engine::UiSystem>());
+  ASSERT_TRUE(fd.rt.LoadScene("free-drive"));
+  fd.rt.Frame(1 / 60.0f);
+  auto* drawer = fd.rt.activeScene().FindFirst<game::MobileButtonsPanel>();
+  auto* dashboard = fd.rt.activeScene().FindFirst<game::CarStateUI>();
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_NE(dashboard, nullptr);
+  drawer->Open();
+  for (int i = 0; i < 60; ++i) fd.rt.Frame(1 / 60.0f);
+  const engine::Rect open = drawer->GetComponent<engine::RectTransform>()->screenRect();
+  const engine::Rect dash = dashboard->GetComponent<engine::RectTransform>()->screenRect();
+  EXPECT_FALSE(open.Overlaps(dash)) << "drawer " << open.x << ".." << open.xMax() << ", dashboard " << dash.x << ".."
+                                    << dash.xMax();
+  for (auto* pedal : fd.rt.activeScene().FindAll<game::ButtonCustom>()) {
+    if (!pedal->object().activeInHierarchy()) continue;
+    EXPECT_FALSE(pedal->GetComponent<engine::RectTransform>()->screenRect().Overlaps(dash)) << pedal->object().name();
+  }
 }
 
 TEST(FreeDrive, TheInputTimelineDrivesTheCarPastThirtyOnTheRoad) {

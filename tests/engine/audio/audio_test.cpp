@@ -2,6 +2,7 @@
 // WAV writer and the ring buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -183,6 +184,62 @@ TEST(Mixer, PauseHoldsThePosition) {
   EXPECT_FLOAT_EQ(MixFrames(m, 1)[0], 100);
   m.Seek(v, 500.0 / kRate);
   EXPECT_FLOAT_EQ(MixFrames(m, 1)[0], 500);
+}
+
+AudioClip Sine(int frames, float hz, float amplitude = 1.0f) {
+  std::vector<float> s(frames);
+  for (int i = 0; i < frames; ++i) s[i] = amplitude * std::sin(2.0f * 3.14159265f * hz * i / kRate);
+  return AudioClip::FromSamples(std::move(s), 1, kRate, "sine");
+}
+
+float Peak(const std::vector<float>& stereo) {
+  float p = 0;
+  for (float x : stereo) p = std::max(p, std::fabs(x));
+  return p;
+}
+
+TEST(SoftLimiter, TheMasterBusStaysUnderFullScaleAndQuietMixesPassUntouched) {
+  // Voices piled up to these peaks (the sum of equal sines in phase), left twice the right.
+  struct Case {
+    int voices;
+    float amplitude;
+  };
+  for (const Case c : {Case{1, 0.4f}, Case{2, 0.4f}, Case{3, 0.4f}, Case{4, 1.0f}, Case{12, 1.0f}}) {
+    SCOPED_TRACE(testing::Message() << c.voices << " x " << c.amplitude);
+    Mixer plain, limited;
+    limited.limitMaster = true;
+    const AudioClip tone = Sine(9600, 220, c.amplitude);
+    for (int v = 0; v < c.voices; ++v) {
+      plain.Play(tone, {1, 0.5f, 1, false});
+      limited.Play(tone, {1, 0.5f, 1, false});
+    }
+    const auto raw = MixFrames(plain, 9600);
+    const auto out = MixFrames(limited, 9600);
+    if (Peak(raw) <= limited.limiter.threshold) {
+      EXPECT_EQ(out, raw) << "a mix under the threshold is left alone";
+      continue;
+    }
+    EXPECT_LE(Peak(out), limited.limiter.threshold * 1.0001f);
+    for (int i = 0; i < 9600; ++i) {
+      if (std::fabs(out[2 * i]) < 1e-3f) continue;
+      ASSERT_NEAR(out[2 * i + 1] / out[2 * i], 0.5f, 1e-4f) << "one gain, " << i;
+    }
+  }
+}
+
+TEST(SoftLimiter, TheGainRecoversWithItsReleaseAfterALoudBurst) {
+  Mixer m;
+  m.limitMaster = true;
+  m.Play(Constant(4800, 1.0f), {3, 3, 1, false});  // 0.1 s at three times full scale
+  const auto burst = MixFrames(m, 4800);
+  const float held = m.limiter.threshold / 3;
+  EXPECT_FLOAT_EQ(m.limiter.gain(), held);
+  EXPECT_NEAR(burst[2 * 4799], m.limiter.threshold, 1e-5f) << "held at the threshold, not clipped";
+  // One release time after the burst the gain is 63 % of the way home; after fifteen it is exactly 1.
+  MixFrames(m, static_cast<int>(m.limiter.release * kRate));
+  EXPECT_NEAR(m.limiter.gain(), held + (1 - held) * (1 - std::exp(-1.0f)), 0.01f);
+  MixFrames(m, static_cast<int>(14 * m.limiter.release * kRate));
+  EXPECT_EQ(m.limiter.gain(), 1.0f);
 }
 
 TEST(AudioSpatial, LogarithmicRolloffBetweenMinAndMaxDistance) {

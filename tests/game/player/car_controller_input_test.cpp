@@ -14,6 +14,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "game/ai/positioning_ai_control.h"
 #include "game/player/game_controller.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
@@ -113,8 +114,10 @@ TEST_F(CarControllerInputTest, BindingMakesItTheCarsDriverAndUnbindingHandsBack)
   EXPECT_EQ(car->CarControl.get(), nullptr);
 }
 
-TEST_F(CarControllerInputTest, ADriverOnTheCarItselfStaysInCharge) {
-  struct Ai : engine::Component, ICarControl {
+TEST_F(CarControllerInputTest, OnlyARouteDriverKeepsItsCar) {
+  struct Chaser : BaseAIControl {};  // an AI that follows no route
+  struct Racer : PositioningAIControl {};
+  struct Scripted : engine::Component, ICarControl {
     float Acceleration() const override { return 1; }
     float BrakeReverse() const override { return 0; }
     float Horizontal() const override { return 0; }
@@ -122,11 +125,33 @@ TEST_F(CarControllerInputTest, ADriverOnTheCarItselfStaysInCharge) {
     bool HandBrake() const override { return false; }
     bool Boost() const override { return false; }
   };
-  CarController& other = rt.activeScene().CreateObject("AiCar").AddComponent<CarController>();
-  Ai& ai = rt.activeScene().CreateObject("Driver", &other.transform()).AddComponent<Ai>();
-  other.CarControl = engine::Ref<ICarControl>(&ai);
-  player->Initialize(&other);
-  EXPECT_EQ(other.CarControl.get(), static_cast<ICarControl*>(&ai));
+  enum class Driver { kNone, kScripted, kChaser, kRacer };
+  struct Case {
+    const char* name;
+    Driver driver;
+    bool inCharge;  // the driver is the car's CarControl before the player binds
+    bool keeps;     // and the car stays with it (or with none, for a driver yet to take over)
+  };
+  for (const Case c : {Case{"no driver", Driver::kNone, false, false},
+                       Case{"a scripted drive", Driver::kScripted, true, false},
+                       Case{"an AI off any route", Driver::kChaser, true, false},
+                       Case{"a route driver", Driver::kRacer, true, true},
+                       Case{"a route driver before it first takes control", Driver::kRacer, false, true}}) {
+    SCOPED_TRACE(c.name);
+    SceneObject& o = rt.activeScene().CreateObject("OtherCar");
+    CarController& other = o.AddComponent<CarController>();
+    engine::Ref<ICarControl> driver;
+    switch (c.driver) {
+      case Driver::kNone: break;
+      case Driver::kScripted: driver = engine::Ref<ICarControl>(&o.AddComponent<Scripted>()); break;
+      case Driver::kChaser: driver = engine::Ref<ICarControl>(&o.AddComponent<Chaser>()); break;
+      case Driver::kRacer: driver = engine::Ref<ICarControl>(&o.AddComponent<Racer>()); break;
+    }
+    other.CarControl = c.inCharge ? driver : engine::Ref<ICarControl>();
+    player->Initialize(&other);
+    ICarControl* expected = c.keeps ? (c.inCharge ? driver.get() : nullptr) : static_cast<ICarControl*>(aggregator);
+    EXPECT_EQ(other.CarControl.get(), expected);
+  }
 }
 
 TEST_F(CarControllerInputTest, KeyboardGivesTheSixValues) {

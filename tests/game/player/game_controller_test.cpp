@@ -14,6 +14,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/text.h"
+#include "game/feedback/popup_text.h"
 #include "game/player/car_controller_input.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
@@ -184,6 +185,41 @@ TEST_F(GameControllerTest, TimeScaleStaysInItsRangeAndTheTextShowsOnlyOffOne) {
     EXPECT_EQ(label.activeSelf(), c.textShown);
   }
   EXPECT_EQ(text.text, "Time scale: 1.10");
+  rt.time().setTimeScale(1.0f);
+}
+
+TEST_F(GameControllerTest, WithoutASceneTextThePlayersTimeScaleNoticeFlashesOnAChange) {
+  engine::Resources& resources = rt.resources();
+  resources.Get<Settings>(B::kSettingsName)->ResourcesSettings->PlayerControllerPrefab =
+      rt.templates().Register("PlayerWithNotice", [](SceneObject& root) {
+        auto& player = root.AddComponent<PlayerController>();
+        SceneObject& input = root.scene().CreateObject("CarInput", &root.transform());
+        player.InitializeObjects.push_back(&input.AddComponent<CarControllerInput>());
+        SceneObject& hud = root.scene().CreateObject("Hud", &root.transform());
+        hud.AddComponent<engine::Text>();  // another text of the HUD, not the notice
+        SceneObject& notice = root.scene().CreateObject(GameController::kTimeScaleTextName, &hud.transform());
+        notice.AddComponent<engine::Text>();
+        notice.AddComponent<PopupText>().ShowTime = 1.0f;
+      });
+  GameController& gc = AddController();
+  AddCar("Car0");
+  Frame();
+  engine::Text* text = gc.TimeScaleText.get();
+  ASSERT_NE(text, nullptr) << "taken from the player object";
+  EXPECT_EQ(text->object().name(), GameController::kTimeScaleTextName);
+  EXPECT_FALSE(text->object().activeSelf()) << "hidden until the scale changes";
+
+  gc.ChangeTimeScale(-0.5f);
+  EXPECT_TRUE(text->object().activeInHierarchy());
+  EXPECT_EQ(text->text, "Time scale: 0.50");
+  EXPECT_EQ(text->color.a, 1.0f);
+  for (int frame = 0; frame < 120; ++frame) Frame();  // 2 s of real time
+  EXPECT_EQ(text->color.a, 0.0f) << "shown for a moment, not for the whole slow motion";
+  gc.ChangeTimeScale(0.1f);
+  EXPECT_EQ(text->text, "Time scale: 0.60");
+  EXPECT_EQ(text->color.a, 1.0f) << "every change shows it again";
+  gc.ChangeTimeScale(0.4f);
+  EXPECT_FALSE(text->object().activeSelf()) << "back at 1 it goes at once";
   rt.time().setTimeScale(1.0f);
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
@@ -24,6 +25,7 @@
 #include "game/player/mobile_controls.h"
 #include "game/player/mobile_steer_wheel_ui.h"
 #include "game/player/mobile_stick_ui.h"
+#include "game/player/target_frame_switch.h"
 
 namespace game {
 namespace {
@@ -263,6 +265,59 @@ TEST(MobileUI, TiltSteering) {
   w.input->SetAcceleration({20.0f / 90.0f, 0, 0});
   w.Frame();
   EXPECT_NEAR(w.userInput->TargetHorizontal(), 1.0f / 3.0f, 1e-4f);
+}
+
+TEST(MobileUI, HidingASchemeReleasesTheSteeringAndPedalsItHeld) {
+  // A thumb holds the gas and the scheme steers; the player switches to the buttons. With the finger
+  // still down the keyboard is not read, so whatever the hidden scheme left would stay.
+  struct Case {
+    const char* scheme;
+    int index;
+  };
+  for (const Case c : {Case{"steering wheel", 1}, Case{"tilt", 2}}) {
+    SCOPED_TRACE(c.scheme);
+    MobileWorld w(true, {{"MobileControlsIndex", c.index}});
+    w.Frame();
+    const Vector2 gas = MobileWorld::Centre(MobileWorld::kGas);
+    w.input->BeginTouch(0, gas);
+    w.Pointers({Down(0, gas)});
+    if (c.index == 1) {
+      const Vector2 hub = MobileWorld::Centre(MobileWorld::kWheel);
+      w.Pointers({Move(0, gas), Down(1, hub + Vector2(80, 0))});
+      w.Frame();
+      w.Pointers({Move(0, gas), Move(1, hub + Vector2(0, 80))});  // a quarter turn: -0.5
+    } else {
+      w.input->SetAcceleration({20.0f / 90.0f, 0, 0});  // 20 deg right: 1/3
+    }
+    w.Frame();
+    w.Frame();
+    ASSERT_EQ(w.userInput->Acceleration(), 1.0f);
+    ASSERT_GT(std::fabs(w.userInput->TargetHorizontal()), 0.3f);
+
+    w.Visible()->object().SetActive(false);
+    w.buttons->object().SetActive(true);
+    for (int i = 0; i < 10; ++i) w.Frame();
+    EXPECT_EQ(w.userInput->TargetHorizontal(), 0.0f);
+    EXPECT_EQ(w.userInput->Horizontal(), 0.0f);
+    EXPECT_EQ(w.userInput->Acceleration(), 0.0f);
+  }
+}
+
+TEST(TargetFrameSwitch, AsksForSixtyOnItsFirstFrameAndOnEveryClick) {
+  engine::Runtime rt;
+  auto& render = rt.AddSystem(std::make_unique<engine::RenderSystem>());
+  engine::SceneObject& o = rt.activeScene().CreateObject("Fps");
+  auto& button = o.AddComponent<engine::Button>();
+  auto& text = rt.activeScene().CreateObject("Label", &o.transform()).AddComponent<engine::Text>();
+  auto& frameSwitch = o.AddComponent<TargetFrameSwitch>();
+  frameSwitch.CurrentFpsText = &text;
+  rt.Frame(kDt);
+  EXPECT_EQ(render.quality.targetFrameRate, 60);
+  EXPECT_EQ(text.text, "Max FPS: 60");
+  render.quality.targetFrameRate = 30;  // a quality change in between
+  button.Press();
+  EXPECT_EQ(render.quality.targetFrameRate, 60);
+  EXPECT_EQ(text.text, "Max FPS: 60");
 }
 
 TEST(MobileStickUI, FullDeflectionReadsOne) {

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "game/feedback/vehicle_sfx.h"
+#include "game/player/game_controller.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/settings.h"
 
@@ -108,6 +112,88 @@ TEST_F(PlayerControllerTest, SetWorldPosCopiesThePose) {
   player->SetWorldPos(target.transform());
   EXPECT_NEAR((player->transform().position() - engine::Vector3(1, 2, 3)).magnitude(), 0.0f, 1e-5f);
   EXPECT_NEAR(engine::Quaternion::Angle(player->transform().rotation(), target.transform().rotation()), 0.0f, 1e-3f);
+}
+
+// Where the scene hears from, as the player gets in, out and on to the next car. The player object
+// carries a camera listener of its own (as the camera rig does), which goes off with it.
+TEST(PlayerListener, SomeListenerAlwaysHearsAndTheDrivenCarCarriesIt) {
+  engine::Runtime rt;
+  engine::Scene& scene = rt.activeScene();
+  CarController* cars[2];
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& o = scene.CreateObject(i ? "CarB" : "CarA");
+    cars[i] = &o.AddComponent<CarController>();
+    o.AddComponent<VehicleSFX>();
+  }
+  SceneObject& root = scene.CreateObject("Player");
+  auto& player = root.AddComponent<PlayerController>();
+  engine::AudioListener& camera =
+      scene.CreateObject("MainCamera", &root.transform()).AddComponent<engine::AudioListener>();
+  auto& gc = scene.CreateObject("GameController").AddComponent<GameController>();
+  gc.SetPlayerCar1(cars[0]);
+  rt.Frame(1 / 60.0f);  // the controller binds the player to car A
+
+  enum Hears { kCarA, kCarB, kCamera };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    Hears hears;
+    bool listenerOn[2];  // does each car carry a listener
+  };
+  const Step steps[] = {
+      {"in the car", [] {}, kCarA, {true, false}},
+      {"next car", [&] { gc.SetNextCar(); }, kCarB, {false, true}},
+      {"after leaving it",
+       [&] {
+         cars[1]->EnterInCar();
+         cars[1]->ExitFromCar();
+       },
+       kCarB,
+       {false, true}},
+      {"next car after leaving", [&] { gc.SetNextCar(); }, kCarA, {true, false}},
+      {"leaving again, then a character's camera takes over",
+       [&] {
+         cars[0]->EnterInCar();
+         cars[0]->ExitFromCar();
+         camera.object().SetActive(false);
+         root.SetActive(true);
+         camera.object().SetActive(true);
+       },
+       kCamera,
+       {true, false}},
+      {"back in the same car", [&] { player.EnterInCar(cars[0]); }, kCarA, {true, false}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    rt.Frame(1 / 60.0f);
+    const engine::AudioListener* active = engine::AudioListener::Active(rt);
+    ASSERT_NE(active, nullptr) << "nothing hears the scene";
+    const engine::SceneObject* expected =
+        step.hears == kCamera ? &camera.object() : &cars[step.hears == kCarB ? 1 : 0]->object();
+    EXPECT_EQ(&active->object(), expected) << "hears from " << active->object().name();
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(cars[i]->GetComponent<engine::AudioListener>() != nullptr, step.listenerOn[i]) << "car " << i;
+  }
+}
+
+TEST(PlayerListener, WithoutMovingTheListenerBindingLeavesItAlone) {
+  engine::Runtime rt;
+  engine::Scene& scene = rt.activeScene();
+  SceneObject& carObject = scene.CreateObject("Car");
+  auto& car = carObject.AddComponent<CarController>();
+  carObject.AddComponent<VehicleSFX>();
+  SceneObject& root = scene.CreateObject("Player");
+  auto& player = root.AddComponent<PlayerController>();
+  player.NeedAddAudiolistinerToCar = false;
+  engine::AudioListener& camera =
+      scene.CreateObject("MainCamera", &root.transform()).AddComponent<engine::AudioListener>();
+  player.EnterInCar(&car);
+  rt.Frame(1 / 60.0f);
+  EXPECT_EQ(engine::AudioListener::Active(rt), &camera);
+  player.ExitFromCar();
+  rt.Frame(1 / 60.0f);
+  EXPECT_EQ(car.GetComponent<engine::AudioListener>(), nullptr);
 }
 
 TEST(PlayerControllerCreate, TheTemplateFollowsThePlatformAndAnExistingPlayerIsKept) {

@@ -175,8 +175,9 @@ TEST_F(AdsManagerTest, TheRewardIsPaidOnlyOnTheRewardNotification) {
   service.rewarded.onDisplayed.SafeInvoke(info);
   EXPECT_EQ(paid, 0) << "showing pays nothing";
   service.rewarded.onHidden.SafeInvoke(info);
+  for (float t = 0; t <= ads.RewardGraceTime + 0.5f; t += kDt) rig.rt.Frame(kDt);
   service.rewarded.onRewardReceived.SafeInvoke(info, {});
-  EXPECT_EQ(paid, 0) << "closed before the reward";
+  EXPECT_EQ(paid, 0) << "closed before the reward, which came long after";
 
   ASSERT_TRUE(ads.ShowRewardedAd(reward));
   service.rewarded.onDisplayFailed.SafeInvoke(info, engine::AdvertErrorCode::kAdDisplayFailed);
@@ -195,6 +196,42 @@ TEST_F(AdsManagerTest, TheRewardIsPaidOnlyOnTheRewardNotification) {
   }
   service.rewarded.onRewardReceived.SafeInvoke(info, {});
   EXPECT_EQ(paid, 1) << "the asker is gone";
+}
+
+TEST_F(AdsManagerTest, TheRewardCountsInEitherOrderWithinTheGraceTime) {
+  AdsManager& ads = rig.Start();
+  service.rewardedReady = true;
+  struct Case {
+    const char* order;
+    bool hiddenFirst;
+    float gap;  // s of real time between the two notifications
+    int paid;
+  };
+  const float grace = ads.RewardGraceTime;
+  for (const Case c : {Case{"reward, then hidden", false, 0.0f, 1}, Case{"hidden, then reward at once", true, 0.0f, 1},
+                       Case{"hidden, then reward within the grace", true, grace * 0.5f, 1},
+                       Case{"hidden, then reward after the grace", true, grace * 1.5f, 0}}) {
+    SCOPED_TRACE(c.order);
+    int paid = 0;
+    ASSERT_TRUE(ads.ShowRewardedAd([&] { ++paid; }));
+    auto first = [&] {
+      if (c.hiddenFirst)
+        service.rewarded.onHidden.SafeInvoke(info);
+      else
+        service.rewarded.onRewardReceived.SafeInvoke(info, {});
+    };
+    auto second = [&] {
+      if (c.hiddenFirst)
+        service.rewarded.onRewardReceived.SafeInvoke(info, {});
+      else
+        service.rewarded.onHidden.SafeInvoke(info);
+    };
+    first();
+    for (float t = kDt; t <= c.gap; t += kDt) rig.rt.Frame(kDt);
+    second();
+    service.rewarded.onRewardReceived.SafeInvoke(info, {});  // a repeated notification pays nothing more
+    EXPECT_EQ(paid, c.paid);
+  }
 }
 
 TEST_F(AdsManagerTest, FailedLoadsRetryAfterDoublingDelaysCountedPerKind) {
