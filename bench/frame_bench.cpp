@@ -42,8 +42,8 @@ void BM_Frame(benchmark::State& state) {
   rt.Frame(1.0f / 60);  // first frame runs the start hooks
   for (auto _ : state) rt.Frame(1.0f / 60);
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["ns_per_component"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_Frame<Spinner>)->Name("Frame/OnFrame")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
