@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/raycast_fleet.h"
+#include "bench/samples.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/physics_world.h"
@@ -43,13 +45,12 @@ constexpr float kDamper = 4500.0f;
 constexpr float kHalfTrack = 0.8f;
 constexpr float kHalfBase = 1.3f;
 constexpr float kSteerDegrees = 15.0f;
-constexpr float kCruise = 6.0f;         // m/s
-constexpr float kSpacing = 30.0f;       // m between circle centres (radius ~9.7 m)
-constexpr float kTile = 40.0f;          // m floor tiles (Bullet's box ray test loses precision with size)
-constexpr float kMountHeight = 0.416f;  // m, springs carrying a quarter of the car each
-constexpr int kWorldSubSteps = 2;
-constexpr float kBulletHoldingBrake = 100.0f;  // Bullet's brake is an impulse cap; far larger values blow up       //
-                                               // Bullet steps per fixed step, both sides (our world's default)
+constexpr float kCruise = 6.0f;                // m/s
+constexpr float kSpacing = 30.0f;              // m between circle centres (radius ~9.7 m)
+constexpr float kTile = 40.0f;                 // m floor tiles (Bullet's box ray test loses precision with size)
+constexpr float kMountHeight = 0.416f;         // m, springs carrying a quarter of the car each
+constexpr int kWorldSubSteps = 2;              // Bullet steps per fixed step, both sides (our world's default)
+constexpr float kBulletHoldingBrake = 100.0f;  // Bullet's brake is an impulse cap; far larger values blow up
 
 enum class Scenario { kCruise, kSpin };
 
@@ -76,26 +77,27 @@ float Throttle(Scenario s, float forwardSpeed) {
   return std::clamp(800.0f * (kCruise - forwardSpeed), 0.0f, 800.0f);  // N m per driven wheel
 }
 
-// Microseconds per step by "side/scenario/cars"; printed side by side once all benchmarks have run.
+// Microseconds per step by "side/scenario/cars", one entry per repetition; the medians are printed
+// side by side once all benchmarks have run.
 struct Summary {
-  std::map<std::string, double> results;
+  std::map<std::string, bench::Samples> results;
   ~Summary() {
     if (results.empty()) return;
-    std::printf("\nPer physics step (us): ours vs Bullet btRaycastVehicle\n");
+    std::printf("\nPer physics step (us, median of the repetitions): ours vs Bullet btRaycastVehicle\n");
     for (const char* scenario : {"Cruise", "Spin"})
       for (int n : {1, 16, 64}) {
         const std::string key = std::string(scenario) + "/" + std::to_string(n);
         if (!results.count("ours/" + key) || !results.count("bullet/" + key)) continue;
-        const double ours = results["ours/" + key], theirs = results["bullet/" + key];
-        std::printf("  %-6s %2d cars: ours %9.1f  bullet %9.1f  ratio %.2f\n", scenario, n, ours, theirs,
-                    ours / theirs);
+        const double ours = results["ours/" + key].Median(), theirs = results["bullet/" + key].Median();
+        std::printf("  %-6s %2d cars: ours %9.1f  bullet %9.1f  ratio %.2f  (%zu runs)\n", scenario, n, ours, theirs,
+                    ours / theirs, results["ours/" + key].size());
       }
   }
 } summary;
 
 void Record(benchmark::State& state, const std::string& side, Scenario s, double microsecondsPerStep) {
   const std::string key = side + "/" + (s == Scenario::kCruise ? "Cruise/" : "Spin/") + std::to_string(state.range(0));
-  summary.results[key] = microsecondsPerStep;
+  summary.results[key].Add(microsecondsPerStep);
 }
 
 // ---- Ours ----
@@ -167,98 +169,39 @@ void BM_WheelCollider(benchmark::State& state, Scenario scenario) {
 
 // ---- Bullet's raycast vehicle ----
 
-struct BulletCars {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  btDefaultVehicleRaycaster raycaster{&world};
-  btBoxShape tileShape{btVector3(0.5f * kTile, 0.5f, 0.5f * kTile)};
-  btBoxShape chassisShape{btVector3(0.9f, 0.25f, 2.1f)};
-  std::vector<std::unique_ptr<btRigidBody>> tiles;
-  std::vector<std::unique_ptr<btDefaultMotionState>> states;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
-
-  BulletCars(int count, Scenario scenario) {
-    world.setGravity(btVector3(0, -9.81f, 0));
-    ForEachTile(count, [&](float x, float z) {
-      // Static rigid bodies: the vehicle's raycaster only stands on rigid bodies.
-      auto tile = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &tileShape));
-      btTransform t = btTransform::getIdentity();
-      t.setOrigin(btVector3(x, -0.5f, z));
-      tile->setWorldTransform(t);
-      world.addRigidBody(tile.get());
-      tiles.push_back(std::move(tile));
-    });
-    btVector3 inertia;
-    chassisShape.calculateLocalInertia(kMass, inertia);
-    btRaycastVehicle::btVehicleTuning tuning;
-    tuning.m_suspensionStiffness = kSpring / kMass;  // Bullet scales spring and damper by the chassis mass
-    tuning.m_suspensionCompression = kDamper / kMass;
-    tuning.m_suspensionDamping = kDamper / kMass;
-    tuning.m_maxSuspensionTravelCm = 100.0f * kTravel;
-    tuning.m_frictionSlip = 1.0f;
-    tuning.m_maxSuspensionForce = 1e5f;
-    for (int i = 0; i < count; ++i) {
-      btTransform t = btTransform::getIdentity();
-      t.setOrigin(StartOf(i, count));
-      states.push_back(std::make_unique<btDefaultMotionState>(t));
-      auto body = std::make_unique<btRigidBody>(
-          btRigidBody::btRigidBodyConstructionInfo(kMass, states.back().get(), &chassisShape, inertia));
-      body->setActivationState(DISABLE_DEACTIVATION);
-      world.addRigidBody(body.get());
-      auto vehicle = std::make_unique<btRaycastVehicle>(tuning, body.get(), &raycaster);
-      vehicle->setCoordinateSystem(0, 1, 2);
-      const btVector3 down(0, -1, 0), axle(-1, 0, 0);
-      const btVector3 corners[4] = {{-kHalfTrack, 0, kHalfBase},
-                                    {kHalfTrack, 0, kHalfBase},
-                                    {-kHalfTrack, 0, -kHalfBase},
-                                    {kHalfTrack, 0, -kHalfBase}};
-      // Spring relaxed at half travel, as ours with targetPosition 0.5.
-      for (int w = 0; w < 4; ++w) vehicle->addWheel(corners[w], down, axle, 0.5f * kTravel, kRadius, tuning, w < 2);
-      for (int w = 0; w < 2; ++w) {
-        vehicle->setSteeringValue(-kSteerDegrees * SIMD_RADS_PER_DEG, w);
-        if (scenario == Scenario::kSpin) vehicle->setBrake(kBulletHoldingBrake, w);
-      }
-      world.addAction(vehicle.get());
-      bodies.push_back(std::move(body));
-      vehicles.push_back(std::move(vehicle));
-    }
-  }
-  ~BulletCars() {
-    for (auto& v : vehicles) world.removeAction(v.get());
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-    for (auto& t : tiles) world.removeRigidBody(t.get());
-  }
-};
-
 void BM_BulletRaycastVehicle(benchmark::State& state, Scenario scenario) {
   const int count = static_cast<int>(state.range(0));
-  BulletCars cars(count, scenario);
-  const int subSteps = kWorldSubSteps;
-  auto step = [&] {
-    for (auto& v : cars.vehicles) {
-      const float speed = v->getCurrentSpeedKmHour() / 3.6f;
-      const float force = Throttle(scenario, speed) / kRadius;
-      v->applyEngineForce(force, 2);
-      v->applyEngineForce(force, 3);
-    }
-    cars.world.stepSimulation(kDt, subSteps, kDt / static_cast<float>(subSteps));
-  };
+  bench::RaycastRig rig;
+  rig.mass = kMass;
+  rig.halfExtents = {0.9f, 0.25f, 2.1f};
+  rig.spring = kSpring;
+  rig.damper = kDamper;
+  rig.steerDegrees = kSteerDegrees;
+  if (scenario == Scenario::kSpin) rig.holdingBrake = kBulletHoldingBrake;
+  const engine::Vector3 corners[4] = {{-kHalfTrack, 0, kHalfBase},
+                                      {kHalfTrack, 0, kHalfBase},
+                                      {-kHalfTrack, 0, -kHalfBase},
+                                      {kHalfTrack, 0, -kHalfBase}};
+  for (int w = 0; w < 4; ++w) {
+    // Spring relaxed at half travel, as ours with targetPosition 0.5.
+    rig.wheels.push_back({corners[w], kRadius, 0.5f * kTravel, kTravel, w < 2, w >= 2, w < 2});
+  }
+  std::vector<engine::Vector3> starts;
+  for (int i = 0; i < count; ++i) {
+    const btVector3 p = StartOf(i, count);
+    starts.push_back({p.x(), p.y(), p.z()});
+  }
+  bench::TileFloor floor{kTile, {}};
+  ForEachTile(count, [&](float x, float z) { floor.centres.push_back({x, 0, z}); });
+  bench::RaycastFleet cars(rig, starts, floor);
+  auto step = [&] { cars.Step(kDt, kWorldSubSteps, [&](float speed) { return Throttle(scenario, speed); }); };
   for (int i = 0; i < 100; ++i) step();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) step();
   const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   Record(state, "bullet", scenario, us / static_cast<double>(state.iterations()));
-  double speed = 0.0, height = 0.0;
-  for (const auto& b : cars.bodies) {
-    speed += b->getLinearVelocity().length();
-    height += b->getCenterOfMassPosition().y();
-  }
-  state.counters["speed"] = speed / count;
-  state.counters["height"] = height / count;
+  state.counters["speed"] = cars.AverageSpeed();
+  state.counters["height"] = cars.AverageHeight();
 }
 
 // A fixed 60 s of simulated driving per run keeps every car on the floor and on its circle.

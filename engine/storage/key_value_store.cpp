@@ -27,14 +27,22 @@ constexpr const char* kDelete = "DELETE FROM kv WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM kv";
 constexpr const char* kLoad = "SELECT key, value FROM kv";
 
-// How long a write waits for another connection's lock before failing (ms). Only a second copy of
-// the game holds one.
-constexpr int kBusyTimeoutMs = 1000;
+// The layout kCreateTable makes, as SQLite reports it. The value column must stay untyped: any
+// affinity would convert values and lose their type. Keys compare as bytes, or "CarID" and "carid"
+// would be one key.
+struct ExpectedColumn {
+  const char* name;
+  const char* type;        // declared type, compared without case
+  int primaryKeyPosition;  // 0: not part of the primary key
+};
+constexpr ExpectedColumn kLayout[] = {{"key", "TEXT", 1}, {"value", "", 0}};
+constexpr const char* kKeyCollation = "BINARY";
 
 enum class OpenStatus {
   Ok,
   Damaged,      // the file is there but is not a store we can read: move it aside
-  Unavailable,  // the file cannot be used at all (no permission, locked, no space): leave it alone
+  InUse,        // another copy of the game holds the file: leave it alone
+  Unavailable,  // the file cannot be used at all (no permission, no space): leave it alone
 };
 
 struct OpenResult {
@@ -50,8 +58,11 @@ struct SqlResult {
 
 OpenResult Fail(const SqlResult& r) {
   int primary = r.rc & 0xff;
-  bool damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
-  return {damaged ? OpenStatus::Damaged : OpenStatus::Unavailable, r.message};
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT) {
+    return {OpenStatus::Damaged, r.message};
+  }
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return {OpenStatus::InUse, r.message};
+  return {OpenStatus::Unavailable, r.message};
 }
 
 OpenResult Damaged(std::string reason) {
@@ -134,9 +145,15 @@ class KeyValueStoreOpener {
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     store.db_ = db;  // even a failed open hands back a handle to close
     if (rc != SQLITE_OK) return Fail(Error(db, rc));
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // SQLite quietly opens a write-protected file read-only; every write would then fail.
     if (onDisk && sqlite3_db_readonly(db, "main") == 1) return {OpenStatus::Unavailable, "the file is read-only"};
+    // The file is held from the first read below until the store closes, and nothing waits for a
+    // lock (no busy timeout): a second copy of the game finds out at once, at open, instead of every
+    // write waiting for a lock that never comes free. The WAL index then lives in this process's
+    // memory, with no -shm file.
+    if (onDisk) {
+      if (SqlResult r = Execute(db, "PRAGMA locking_mode=EXCLUSIVE"); !r.ok()) return Fail(r);
+    }
 
     // Nothing may change the file before it is known to be ours: a damaged one is kept aside as it
     // was. So no checkpoint on close (it would fold a -wal into the file, then delete the -wal), and
@@ -188,18 +205,52 @@ class KeyValueStoreOpener {
     if (!exists) return {};
     if (type != "table") return Damaged("'kv' is a " + type + ", not a table");
 
-    std::vector<std::string> columns;
-    bool keyIsPrimary = false;
+    struct Column {
+      std::string name, type;
+      int primaryKeyPosition = 0;
+    };
+    std::vector<Column> columns;
     r = Query(db, "PRAGMA table_info(kv)", [&](sqlite3_stmt* s) {
-      columns.push_back(ColumnText(s, 1));
-      if (columns.back() == "key") keyIsPrimary = sqlite3_column_int(s, 5) == 1;
+      columns.push_back({ColumnText(s, 1), ColumnText(s, 2), sqlite3_column_int(s, 5)});
     });
     if (!r.ok()) return Fail(r);
-    if (columns != std::vector<std::string>{"key", "value"} || !keyIsPrimary) {
+
+    bool namesMatch = columns.size() == std::size(kLayout);
+    for (size_t i = 0; namesMatch && i < columns.size(); ++i) namesMatch = columns[i].name == kLayout[i].name;
+    if (!namesMatch) {
       std::string list;
-      for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
+      for (const Column& c : columns) list += (list.empty() ? "" : ", ") + c.name;
       return Damaged("table kv has columns (" + list + "), expected (key, value)");
     }
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const Column& have = columns[i];
+      const ExpectedColumn& want = kLayout[i];
+      if (sqlite3_stricmp(have.type.c_str(), want.type) != 0) {
+        return Damaged("column " + have.name + " is declared " + (have.type.empty() ? "without a type" : have.type) +
+                       ", expected " + (*want.type ? want.type : "no type"));
+      }
+      if (have.primaryKeyPosition != want.primaryKeyPosition) {
+        return Damaged(want.primaryKeyPosition ? "column " + have.name + " is not the primary key"
+                                               : "column " + have.name + " is part of the primary key");
+      }
+    }
+
+    const char* collation = nullptr;
+    int rc = sqlite3_table_column_metadata(db, "main", "kv", "key", nullptr, &collation, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return Fail(Error(db, rc));
+    if (!collation || sqlite3_stricmp(collation, kKeyCollation) != 0) {
+      return Damaged(std::string("column key collates ") + (collation ? collation : "(unknown)") + ", expected " +
+                     kKeyCollation);
+    }
+    // Another unique index would make INSERT OR REPLACE drop rows whose keys differ (say, only in case).
+    std::string otherUnique;
+    r = Query(db, "PRAGMA index_list(kv)", [&](sqlite3_stmt* s) {
+      if (sqlite3_column_int(s, 2) == 1 && ColumnText(s, 3) != "pk" && otherUnique.empty()) {
+        otherUnique = ColumnText(s, 1);
+      }
+    });
+    if (!r.ok()) return Fail(r);
+    if (!otherUnique.empty()) return Damaged("table kv has a unique index " + otherUnique + " beside its primary key");
     return {};
   }
 
@@ -266,6 +317,10 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
   }
   store->Close();
   store->values_.clear();
+  if (result.status == OpenStatus::InUse) {
+    Log::Error("Saved data {0} is in use by another copy of the game; {1}", name, kForgetting);
+    return OpenInMemory();
+  }
   if (result.status == OpenStatus::Unavailable) {
     Log::Error("Saved data {0}: cannot open ({1}); {2}", name, result.reason, kForgetting);
     return OpenInMemory();

@@ -27,12 +27,14 @@ namespace engine {
 
 class KeyValueStore {
  public:
-  // Opens (or creates) the store file, creating its parent directory when missing. Never null:
-  // - a damaged file (not a database, truncated, or a foreign table layout) is moved aside to
-  //   "<file>.corrupt-<UTC YYYYMMDD-HHMMSS>" with its -wal/-shm companions, one error is logged, and
-  //   the store starts empty on a fresh file;
-  // - when no file can be used (unwritable place, file locked by another process) one error is logged
-  //   and the store lives in memory: the game runs but forgets on exit. IsPersistent() tells.
+  // Opens (or creates) the store file, creating its parent directory when missing, and holds it
+  // locked until the store is destroyed. Never null:
+  // - a damaged file (not a database, truncated, or a foreign table layout: other columns, types,
+  //   primary key or key collation) is moved aside to "<file>.corrupt-<UTC YYYYMMDD-HHMMSS>" with its
+  //   -wal/-shm companions, one error is logged, and the store starts empty on a fresh file;
+  // - when no file can be used (unwritable place, or the file held by another copy of the game) one
+  //   error is logged and the store lives in memory: the game runs but forgets on exit.
+  //   IsPersistent() tells. Opening never waits for a lock, and no later write can.
   static std::unique_ptr<KeyValueStore> Open(const std::filesystem::path& file);
   // A store that is never written to disk (tests, and the fallback above).
   static std::unique_ptr<KeyValueStore> OpenInMemory();

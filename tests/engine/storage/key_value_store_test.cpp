@@ -56,13 +56,31 @@ std::string Garbage(size_t size, unsigned seed) {
 class KeyValueStoreFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("crumple-kv-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    root_ = fs::temp_directory_path() / ("crumple-kv-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    UseFolder(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Tables of cases give each case a folder of its own under the test's folder.
+  void UseFolder(const fs::path& dir) {
+    dir_ = dir;
     fs::create_directories(dir_);
     file_ = dir_ / kPlayerStoreFileName;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+
+  // A database made by someone else, as `sql` leaves it.
+  void CraftDatabase(const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << message;
+  }
 
   std::unique_ptr<KeyValueStore> Reopen() { return KeyValueStore::Open(file_); }
 
@@ -74,9 +92,9 @@ class KeyValueStoreFile : public ::testing::Test {
     return found;
   }
 
-  // Opening a damaged file: empty store on a fresh file, one error naming both files, the old bytes
-  // kept aside.
-  void ExpectMovedAside(const std::string& originalBytes) {
+  // Opening a damaged file: empty store on a fresh file, one error naming both files (and the
+  // reason, when given), the old bytes kept aside.
+  void ExpectMovedAside(const std::string& originalBytes, std::string_view reason = "") {
     LogCapture cap;
     std::unique_ptr<KeyValueStore> store = Reopen();
     EXPECT_TRUE(store->IsPersistent());
@@ -84,6 +102,7 @@ class KeyValueStoreFile : public ::testing::Test {
     EXPECT_FALSE(store->HasKey("Coins"));
     EXPECT_EQ(cap.Count(LogLevel::Error), 1);
     EXPECT_EQ(cap.Lines().size(), 1u);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, reason)) << ::testing::PrintToString(cap.Texts(LogLevel::Error));
     std::vector<fs::path> aside = AsideFiles();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_TRUE(ReadBytes(aside[0]) == originalBytes) << "the old file was changed before it was moved";
@@ -98,6 +117,7 @@ class KeyValueStoreFile : public ::testing::Test {
     EXPECT_TRUE(cap.Lines().empty());
   }
 
+  fs::path root_;
   fs::path dir_;
   fs::path file_;
 };
@@ -287,13 +307,55 @@ TEST_F(KeyValueStoreFile, TruncatedFileIsMovedAside) {
 }
 
 TEST_F(KeyValueStoreFile, ForeignTableLayoutIsMovedAside) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE kv (name TEXT, amount INTEGER); INSERT INTO kv VALUES ('Coins', 5);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  CraftDatabase("CREATE TABLE kv (name TEXT, amount INTEGER); INSERT INTO kv VALUES ('Coins', 5);");
   ExpectMovedAside(ReadBytes(file_));
+}
+
+// A "kv" whose columns are right by name but wrong in what SQLite does with them would fail every
+// write for ever, or quietly merge keys or lose value types: each is not ours, and the line says why.
+TEST_F(KeyValueStoreFile, TableWithTheRightNamesButAnotherLayoutIsMovedAsideNamingTheDifference) {
+  struct Case {
+    const char* sql;
+    const char* reason;  // in the one error line
+  };
+  const Case cases[] = {
+      {"CREATE TABLE kv (key INTEGER PRIMARY KEY, value NOT NULL)", "column key is declared INTEGER, expected TEXT"},
+      {"CREATE TABLE kv (key TEXT PRIMARY KEY, value TEXT)", "column value is declared TEXT, expected no type"},
+      {"CREATE TABLE kv (key TEXT PRIMARY KEY, value REAL)", "column value is declared REAL, expected no type"},
+      {"CREATE TABLE kv (key, value)", "column key is declared without a type, expected TEXT"},
+      {"CREATE TABLE kv (key TEXT, value)", "column key is not the primary key"},
+      {"CREATE TABLE kv (key TEXT NOT NULL, value, PRIMARY KEY (key, value))",
+       "column value is part of the primary key"},
+      {"CREATE TABLE kv (key TEXT COLLATE NOCASE PRIMARY KEY, value)", "column key collates NOCASE, expected BINARY"},
+      {"CREATE TABLE kv (key TEXT PRIMARY KEY, value); CREATE UNIQUE INDEX kv_folded ON kv (lower(key))",
+       "table kv has a unique index kv_folded beside its primary key"},
+      {"CREATE TABLE kv (key TEXT PRIMARY KEY, value, extra)", "table kv has columns (key, value, extra)"},
+      {"CREATE TABLE other (x); CREATE VIEW kv AS SELECT x AS key, x AS value FROM other", "'kv' is a view"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.sql);
+    UseFolder(root_ / std::to_string(i));
+    CraftDatabase(c.sql);
+    ExpectMovedAside(ReadBytes(file_), c.reason);
+  }
+}
+
+// The store's own layout however it is spelt, and without WITHOUT ROWID, is kept with its keys.
+TEST_F(KeyValueStoreFile, OwnLayoutWrittenDifferentlyIsKept) {
+  CraftDatabase(
+      "CREATE TABLE kv (key text primary key not null, value not null);"
+      "INSERT INTO kv VALUES ('Coins', 5), ('coins', 6), ('Name', 'x');");
+  LogCapture cap;
+  std::unique_ptr<KeyValueStore> store = Reopen();
+  EXPECT_TRUE(cap.Lines().empty());
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_EQ(store->GetInt("Coins"), 5);
+  EXPECT_EQ(store->GetInt("coins"), 6);
+  store->SetInt("CarID", 2);
+  store.reset();
+  EXPECT_EQ(Reopen()->GetInt("CarID"), 2);
+  EXPECT_TRUE(AsideFiles().empty());
 }
 
 TEST_F(KeyValueStoreFile, CreatesMissingFolders) {
@@ -326,6 +388,75 @@ TEST_F(KeyValueStoreFile, UnusableLocationFallsBackToMemoryWithOneError) {
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "folder.db"));  // not mistaken for a damaged file
   EXPECT_TRUE(AsideFiles().empty());
+}
+
+// ---- A second copy of the game ----
+
+// The first copy holds the file from open to close. A second one is told at open, in one line, and
+// plays on in memory: its writes neither wait nor fail nor reach the file, and the first copy's do.
+TEST_F(KeyValueStoreFile, SecondCopyOfTheGamePlaysInMemoryWhileTheFirstKeepsSaving) {
+  int opened[2], done[2];
+  ASSERT_EQ(pipe(opened), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // The first copy: open and write, let the parent try, then write again while the parent's store lives.
+    std::unique_ptr<KeyValueStore> store = KeyValueStore::Open(file_);
+    if (!store->IsPersistent()) _exit(3);
+    store->SetInt("Coins", 100);
+    char go = 'o';
+    if (write(opened[1], &go, 1) != 1 || read(done[0], &go, 1) != 1) _exit(4);
+    LogCapture cap;
+    store->SetInt("Coins", 250);
+    store->SetString("Consent", "True");
+    store.reset();
+    _exit(cap.Lines().empty() ? 0 : 5);
+  }
+  char signal = 0;
+  ASSERT_EQ(read(opened[0], &signal, 1), 1);
+  {
+    LogCapture cap;
+    std::unique_ptr<KeyValueStore> second = KeyValueStore::Open(file_);
+    EXPECT_FALSE(second->IsPersistent());
+    EXPECT_EQ(cap.Lines().size(), 1u);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, file_.string() + " is in use by another copy of the game"));
+    for (int i = 0; i < 10; ++i) second->SetInt("Coins", i);
+    second->SetString("Name", "second");
+    EXPECT_EQ(second->GetInt("Coins"), 9);
+    EXPECT_EQ(second->GetString("Name"), "second");
+    EXPECT_EQ(cap.Lines().size(), 1u) << "a write to memory logged";
+    ASSERT_EQ(write(done[1], &signal, 1), 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "child status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: first copy not on disk, 5: its writes logged";
+  for (int fd : {opened[0], opened[1], done[0], done[1]}) close(fd);
+
+  LogCapture cap;
+  std::unique_ptr<KeyValueStore> store = Reopen();
+  EXPECT_TRUE(cap.Lines().empty());
+  EXPECT_EQ(store->GetInt("Coins"), 250);
+  EXPECT_EQ(store->GetString("Consent"), "True");
+  EXPECT_FALSE(store->HasKey("Name"));
+  EXPECT_TRUE(AsideFiles().empty());
+}
+
+// Two stores on one file in one process (two runtimes, say) meet the same rule.
+TEST_F(KeyValueStoreFile, SecondStoreOnTheSameFileInOneProcessPlaysInMemory) {
+  std::unique_ptr<KeyValueStore> first = Reopen();
+  first->SetInt("Coins", 5);
+  LogCapture cap;
+  std::unique_ptr<KeyValueStore> second = Reopen();
+  EXPECT_FALSE(second->IsPersistent());
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "in use by another copy of the game"));
+  second->SetInt("Coins", 6);
+  first->SetInt("Coins", 7);
+  EXPECT_EQ(cap.Lines().size(), 1u);
+  second.reset();
+  first.reset();
+  EXPECT_EQ(Reopen()->GetInt("Coins"), 7);
 }
 
 // ---- Data folder ----
