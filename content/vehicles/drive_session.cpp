@@ -39,9 +39,17 @@ bool DriveSession::Attach(engine::Runtime& runtime) {
   if (!options_.telemetry.empty()) {
     auto& telemetry = car->object().AddComponent<game::VehicleTelemetry>();
     telemetry.Every = options_.telemetryEvery;
-    if (telemetry.OpenFile(options_.telemetry)) telemetry_ = &telemetry;
+    if (telemetry.OpenFile(options_.telemetry))
+      telemetry_ = &telemetry;
+    else
+      telemetryFailed_ = true;
   }
   return true;
+}
+
+bool DriveSession::Finish() {
+  if (game::VehicleTelemetry* telemetry = telemetry_.get(); telemetry && !telemetry->Finish()) telemetryFailed_ = true;
+  return !telemetryFailed_;
 }
 
 }  // namespace content

@@ -73,6 +73,10 @@ class VehicleTelemetry : public engine::Component {
 
   // Writes the lines to `file` (replaced). False, with one error, when it cannot be opened.
   bool OpenFile(const std::filesystem::path& file);
+  // Writes out what is buffered and closes the file; false when any row could not be written (a
+  // full disk, /dev/full), which is said once in the log.
+  bool Finish();
+  bool failed() const { return failed_; }
 
   void OnCreate() override;
   void OnStep() override;
@@ -82,7 +86,11 @@ class VehicleTelemetry : public engine::Component {
 
  private:
   engine::Ref<CarController> car_;
+  void Fail();
+
   std::unique_ptr<std::ofstream> out_;
+  std::filesystem::path path_;
+  bool failed_ = false;
   std::int64_t steps_ = 0;
   std::int64_t rows_ = 0;
   float heading_ = 0.0f;
