@@ -187,10 +187,16 @@ std::vector<std::string> RegisterCars(engine::Runtime& runtime) {
       });
 
   std::vector<std::string> names;
+  std::map<std::string, std::filesystem::path> fileOf;  // name -> the file that registered it
   for (const std::filesystem::path& file : files) {
     std::optional<game::CarTuning> tuning = game::LoadCarTuning(file);
     if (!tuning) continue;
     const std::string name = tuning->Name;
+    if (auto [first, added] = fileOf.emplace(name, file); !added) {
+      engine::Log::Error("car tuning {0}: 'name' = {1} is taken by {2}; the car is not registered", file.string(), name,
+                         first->second.string());
+      continue;
+    }
     engine::Template tmpl = runtime.templates().Register(name, [t = *tuning](SceneObject& root) { BuildCar(root, t); });
     settings->GameSettings->AvailableVehicles.push_back(tmpl);
     names.push_back(name);
