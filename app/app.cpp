@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "engine/audio/null_audio_device.h"
 #include "engine/audio/wav_file_audio_device.h"
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/input/input.h"
 #include "engine/input/pointer_sampling.h"
 #include "engine/input/scripted_input_source.h"
@@ -59,13 +59,6 @@ class QuietLog {
  private:
   int sink_ = -1;
 };
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A relative path from the command line, as given when it exists from here, else inside the
 // checkout or the content folder, so the README's commands work from any folder.
@@ -115,7 +108,11 @@ bool CheckChoices(engine::Runtime& runtime, const Options& options) {
 bool AddInput(engine::Runtime& runtime, const Options& options, engine::Platform* platform) {
   engine::Input& input = runtime.AddSystem(std::make_unique<engine::Input>());
   const std::filesystem::path axes = std::filesystem::path(content::ContentDir()) / "input" / "axes.json";
-  input.LoadAxes(ReadFile(axes), axes.string());
+  std::string why;
+  if (std::optional<std::string> text = engine::ReadTextFile(axes, why))
+    input.LoadAxes(*text, axes.string());
+  else
+    engine::Log::Error("{0}: cannot be read ({1}); no named axes", axes.string(), why);
   input.mobilePlatform = options.mobile;
   input.simulateTouchWithMouse = options.mobile;
   if (platform) {
@@ -130,11 +127,25 @@ bool AddInput(engine::Runtime& runtime, const Options& options, engine::Platform
   return input.AddSource(std::make_unique<engine::ScriptedInputSource>()).LoadFile(FindContentFile(options.inputFile));
 }
 
-std::unique_ptr<engine::AudioDevice> OpenAudio(const Options& options, bool windowed) {
-  if (!options.audioOut.empty()) return std::make_unique<engine::WavFileAudioDevice>(options.audioOut);
+// `recording` is set to the WAV device when there is one, to check at the end that it was written.
+std::unique_ptr<engine::AudioDevice> OpenAudio(const Options& options, bool windowed,
+                                               engine::WavFileAudioDevice*& recording) {
+  if (!options.audioOut.empty()) {
+    auto device = std::make_unique<engine::WavFileAudioDevice>(options.audioOut);
+    recording = device.get();
+    return device;
+  }
   if (windowed && options.screenshot.empty())
     if (auto device = engine::SdlAudioDevice::Open()) return device;
   return std::make_unique<engine::NullAudioDevice>();
+}
+
+// A recording or telemetry that could not be written fails the run: its figures are incomplete.
+// Each output is finished either way, so each says its own failure.
+bool FinishOutputs(content::DriveSession& drive, engine::WavFileAudioDevice* recording) {
+  const bool telemetry = drive.Finish();
+  const bool audio = !recording || recording->Close();
+  return telemetry && audio;
 }
 
 }  // namespace
@@ -173,7 +184,8 @@ int Run(const Options& given) {
   }
   runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
   runtime.AddSystem(std::make_unique<engine::TweenSystem>());
-  runtime.AddSystem(std::make_unique<engine::AudioSystem>(OpenAudio(options, platform != nullptr)));
+  engine::WavFileAudioDevice* recording = nullptr;
+  runtime.AddSystem(std::make_unique<engine::AudioSystem>(OpenAudio(options, platform != nullptr, recording)));
   if (platform) runtime.AddSystem(platform->CreateRenderSystem());
   else runtime.AddSystem(std::make_unique<engine::RenderSystem>());
   // Adverts: the local service (an overlay with a countdown) until a phone build brings its SDK.
@@ -206,7 +218,8 @@ int Run(const Options& given) {
     } else if (!options.inputFile.empty() || !options.audioOut.empty() || !options.driveFile.empty()) {
       run.fixedFrameDt = options.frameDt;  // scripted runs replay exactly
     }
-    return platform->Run(runtime, run);
+    const int status = platform->Run(runtime, run);
+    return FinishOutputs(drive, recording) ? status : 1;
   }
 
   // A drive without --frames plays to its last key and one second more.
@@ -215,7 +228,7 @@ int Run(const Options& given) {
     frames = static_cast<std::int64_t>(std::ceil((drive.script()->duration() + 1.0f) / options.frameDt));
   for (std::int64_t i = 0; i < frames && !runtime.quitRequested(); ++i) runtime.Frame(options.frameDt);
   engine::Log::Info("crumple: ran {0} frames of scene {1}", runtime.time().frameCount(), runtime.activeScene().name());
-  return 0;
+  return FinishOutputs(drive, recording) ? 0 : 1;
 }
 
 }  // namespace app

@@ -27,7 +27,7 @@
 #include "content/content.h"
 #include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
-#include "content/vehicles/car_tuning.h"
+#include "game/vehicle/car_tuning.h"
 #include "engine/core/log.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_system.h"
@@ -236,14 +236,14 @@ void BM_WholeCar(benchmark::State& state) {
 
 // The Hatch's numbers on Bullet's vehicle: a box chassis of the body's size, the same wheels.
 bench::RaycastRig PeerRig() {
-  const auto tuning = content::LoadCarTuning(std::filesystem::path(content::ContentDir()) / "cars" / "hatch.json");
+  const auto tuning = game::LoadCarTuning(std::filesystem::path(content::ContentDir()) / "cars" / "hatch.json");
   bench::RaycastRig rig;
   if (!tuning) return rig;
   const float centreY = tuning->Body.Clearance + 0.5f * tuning->Body.Height;
   rig.mass = tuning->Mass;
   rig.halfExtents = {0.5f * tuning->Body.Width, 0.5f * tuning->Body.Height, 0.5f * tuning->Body.Length};
   rig.steerDegrees = kPeerSteer;
-  for (const content::WheelTuning& w : tuning->Wheels) {
+  for (const game::WheelTuning& w : tuning->Wheels) {
     rig.spring = w.Spring;
     rig.damper = w.Damper;
     const engine::Vector3 mount{w.Position.x, w.Position.y + tuning->MountAboveCentre(w) - centreY, w.Position.z};

@@ -196,7 +196,7 @@ game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
   // Nose-in bays on the grass west of the start, then one more car on the infield.
   for (int i = 0; i < 3; ++i)
     place(chosen + 1 + i, {L::kWestX - 14.0f, 0, L::kStartZ + 12.0f + 5.0f * static_cast<float>(i)}, 90.0f);
-  place(chosen + 4, {-30.0f, 0, 20.0f}, 200.0f);
+  place(chosen + 1, {-30.0f, 0, 20.0f}, 200.0f);
   return player;
 }
 

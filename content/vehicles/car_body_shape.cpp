@@ -71,7 +71,7 @@ Vector3 BodyShape::ShellEnd(int end, float x, float y, Vector3* normal) const {
   return Rounded(shellCentre, shellSize * 0.5f, shellRadius, 2, end < 0 ? -1 : 1, {x, y, 0}, normal);
 }
 
-BodyShape MeasureBody(const BodyTuning& b) {
+BodyShape MeasureBody(const game::BodyTuning& b) {
   BodyShape s;
   s.shellCentre = {0, b.Clearance + b.Height * 0.5f, 0};
   s.shellSize = {b.Width, b.Height, b.Length};

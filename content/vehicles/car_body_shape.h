@@ -4,8 +4,8 @@
 // numbers, and the panels, panes, lamps and trim are laid onto the same surfaces.
 //
 // Coordinates are the car root's: the ground point between the wheels, y up, z forward.
-#include "content/vehicles/car_tuning.h"
 #include "engine/core/vector3.h"
+#include "game/vehicle/car_tuning.h"
 
 namespace content {
 
@@ -42,6 +42,6 @@ struct BodyShape {
   engine::Vector3 ShellEnd(int end, float x, float y, engine::Vector3* normal = nullptr) const;
 };
 
-BodyShape MeasureBody(const BodyTuning& body);
+BodyShape MeasureBody(const game::BodyTuning& body);
 
 }  // namespace content

@@ -48,9 +48,9 @@ void AddTrim(SceneObject& parent, const std::string& name, std::shared_ptr<engin
 }
 
 // Mirrors on the front doors, number plates on the bumpers, the exhaust tip under the rear bumper.
-void BuildTrim(SceneObject& body, const CarTuning& t, const CarPanels& panels,
+void BuildTrim(SceneObject& body, const game::CarTuning& t, const CarPanels& panels,
                const std::shared_ptr<engine::Material>& paint) {
-  const BodyTuning& b = t.Body;
+  const game::BodyTuning& b = t.Body;
   const float health = t.Damage.Health.Trim;
   for (const DoorPlace& d : panels.doors) {
     if (!d.front || !d.door) continue;
@@ -93,7 +93,7 @@ std::shared_ptr<engine::Material> CarPaint(const engine::Color& color, float smo
   return m;
 }
 
-void BuildCarDamage(SceneObject& root, const CarTuning& t) {
+void BuildCarDamage(SceneObject& root, const game::CarTuning& t) {
   engine::Transform* bodyTransform = root.transform().Find("Body");
   if (!bodyTransform) {
     engine::Log::Error("car {0}: no Body to build the damage parts on", t.Name);
@@ -117,7 +117,7 @@ void BuildCarDamage(SceneObject& root, const CarTuning& t) {
   BuildLamps(body, t);
   BuildTrim(body, t, panels, paint);
 
-  const DamageTuning& d = t.Damage;
+  const game::DamageTuning& d = t.Damage;
   auto& damage = root.AddComponent<game::VehicleDamageController>();
   damage.DamageFactor = d.DamageFactor;
   damage.MaxCollisionMagnitude = d.MaxCollisionMagnitude;

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "content/vehicles/car_tuning.h"
 #include "engine/core/color.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/vector3.h"
+#include "game/vehicle/car_tuning.h"
 
 namespace engine {
 class Material;
@@ -21,7 +21,7 @@ class SceneObject;
 
 namespace content {
 
-void BuildCarDamage(engine::SceneObject& root, const CarTuning& t);
+void BuildCarDamage(engine::SceneObject& root, const game::CarTuning& t);
 
 // A child of `parent` showing `mesh` with `material`, at a pose relative to the parent.
 engine::SceneObject& AddMeshPart(engine::SceneObject& parent, const std::string& name,

@@ -36,7 +36,7 @@ engine::ParticleSystem* Effect(SceneObject& parent, const char* name, const Vect
 
 }  // namespace
 
-void BuildCarEffects(SceneObject& root, const CarTuning& t) {
+void BuildCarEffects(SceneObject& root, const game::CarTuning& t) {
   engine::Scene& s = root.scene();
   const BodyShape shape = MeasureBody(t.Body);
   SceneObject& fx = s.CreateObject("Effects", &root.transform());

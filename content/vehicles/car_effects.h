@@ -2,7 +2,7 @@
 // A car's visual effects and lights controller: wheel dust and skid marks, impact debris, exhaust
 // puffs from the tail pipes, backfire (and, with boost, boost) flames, engine smoke over the engine,
 // and the CarLighting that drives the lamps the damage build put on the body.
-#include "content/vehicles/car_tuning.h"
+#include "game/vehicle/car_tuning.h"
 
 namespace engine {
 class SceneObject;
@@ -10,6 +10,6 @@ class SceneObject;
 
 namespace content {
 
-void BuildCarEffects(engine::SceneObject& root, const CarTuning& t);
+void BuildCarEffects(engine::SceneObject& root, const game::CarTuning& t);
 
 }  // namespace content

@@ -143,13 +143,13 @@ game::LightObject& MakeLamp(SceneObject& body, const std::string& name, game::Ca
 
 }  // namespace
 
-void BuildGlass(SceneObject& body, const BodyShape& shape, const CarTuning& t, const CarPanels& panels) {
-  const BodyTuning& b = t.Body;
+void BuildGlass(SceneObject& body, const BodyShape& shape, const game::CarTuning& t, const CarPanels& panels) {
+  const game::BodyTuning& b = t.Body;
   PaneLooks looks;
   looks.glass = CarPaint({0.07f, 0.09f, 0.12f, 1}, 0.9f, 0.0f, "CarGlass");
   looks.broken = Broken({0.62f, 0.66f, 0.7f, 1}, CrackTexture(), "CarGlassBroken");
   looks.shards = engine::Material::Particle(engine::BlendMode::Transparent, "GlassShards");
-  const PartHealthTuning& health = t.Damage.Health;
+  const game::PartHealthTuning& health = t.Damage.Health;
 
   const float halfW = shape.cabinHalfWidthAtGlass, halfL = shape.cabinHalfLengthAtGlass;
   const float slopeH = shape.glassHeight / std::cos(shape.endPitch * engine::math::kDeg2Rad);
@@ -187,8 +187,8 @@ void BuildGlass(SceneObject& body, const BodyShape& shape, const CarTuning& t, c
   }
 }
 
-void BuildLamps(SceneObject& body, const CarTuning& t) {
-  const BodyTuning& b = t.Body;
+void BuildLamps(SceneObject& body, const game::CarTuning& t) {
+  const game::BodyTuning& b = t.Body;
   LampKit kit{CrackTexture(), engine::Material::Particle(engine::BlendMode::Transparent, "LampShards"),
               t.Damage.Health.Lamp};
   const float y = b.Clearance + b.Height * 0.68f;

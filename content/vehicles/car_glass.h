@@ -5,7 +5,7 @@
 // reverse and turn lamps front and rear, each with a lit and a dim material.
 #include "content/vehicles/car_body_shape.h"
 #include "content/vehicles/car_panels.h"
-#include "content/vehicles/car_tuning.h"
+#include "game/vehicle/car_tuning.h"
 
 namespace engine {
 class SceneObject;
@@ -15,9 +15,9 @@ namespace content {
 
 // Windshield, rear window and side windows ("WindowFrontLeft", ...; a side with one door gets a
 // fixed "WindowRear..." behind it).
-void BuildGlass(engine::SceneObject& body, const BodyShape& shape, const CarTuning& t, const CarPanels& panels);
+void BuildGlass(engine::SceneObject& body, const BodyShape& shape, const game::CarTuning& t, const CarPanels& panels);
 
 // "HeadLampLeft/Right", "BrakeLamp...", "ReverseLamp...", "TurnFrontLeft/Right", "TurnRearLeft/Right".
-void BuildLamps(engine::SceneObject& body, const CarTuning& t);
+void BuildLamps(engine::SceneObject& body, const game::CarTuning& t);
 
 }  // namespace content

@@ -88,7 +88,7 @@ PartJoint BumperHinge(const Vector3& anchor, bool fromLeftEnd) {
   return j;
 }
 
-game::DetachableObject& MakeDetachable(SceneObject& o, const PanelTuning& p, std::vector<Vector3> checkPoints,
+game::DetachableObject& MakeDetachable(SceneObject& o, const game::PanelTuning& p, std::vector<Vector3> checkPoints,
                                        std::vector<PartJoint> joints) {
   auto& d = o.AddComponent<game::DetachableObject>();
   d.Mass = p.Mass;
@@ -142,11 +142,11 @@ SceneObject& PlateObject(SceneObject& body, const std::string& name, const Plate
 }
 
 // The doors share the side between the wheel arches; a two-door car gets long doors.
-void BuildDoors(SceneObject& body, const BodyShape& shape, const CarTuning& t,
+void BuildDoors(SceneObject& body, const BodyShape& shape, const game::CarTuning& t,
                 const std::shared_ptr<engine::Material>& paint, CarPanels& out) {
   float archFront = shape.shellSize.z * 0.3f, archRear = -archFront;
   bool front = false, rear = false;
-  for (const WheelTuning& w : t.Wheels) {
+  for (const game::WheelTuning& w : t.Wheels) {
     if (w.Position.z > 0.0f) archFront = front ? std::min(archFront, w.Position.z - w.Radius) : w.Position.z - w.Radius;
     if (w.Position.z < 0.0f) archRear = rear ? std::max(archRear, w.Position.z + w.Radius) : w.Position.z + w.Radius;
     front = front || w.Position.z > 0.0f;
@@ -245,12 +245,12 @@ std::shared_ptr<engine::Mesh> MakeSurfacePlate(const SurfaceAt& surface, float u
   return mesh;
 }
 
-CarPanels BuildPanels(SceneObject& body, const BodyShape& shape, const CarTuning& t,
+CarPanels BuildPanels(SceneObject& body, const BodyShape& shape, const game::CarTuning& t,
                       const std::shared_ptr<engine::Material>& paint) {
   CarPanels out;
   BuildDoors(body, shape, t, paint, out);
 
-  const BodyTuning& b = t.Body;
+  const game::BodyTuning& b = t.Body;
   const float halfW = b.Width * 0.5f - 0.1f;
   const float cabinFront = b.CabinOffset + b.CabinLength * 0.5f, cabinRear = b.CabinOffset - b.CabinLength * 0.5f;
   auto top = [&shape](float x, float z, Vector3* n) { return shape.ShellTop(x, z, n); };

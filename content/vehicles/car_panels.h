@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "content/vehicles/car_body_shape.h"
-#include "content/vehicles/car_tuning.h"
 #include "engine/core/mesh.h"
 #include "engine/core/vector3.h"
+#include "game/vehicle/car_tuning.h"
 
 namespace engine {
 class Material;
@@ -34,7 +34,7 @@ struct CarPanels {
 };
 
 // Builds the panels under `body` (the car's "Body" object at the root's origin), painted `paint`.
-CarPanels BuildPanels(engine::SceneObject& body, const BodyShape& shape, const CarTuning& t,
+CarPanels BuildPanels(engine::SceneObject& body, const BodyShape& shape, const game::CarTuning& t,
                       const std::shared_ptr<engine::Material>& paint);
 
 // A point of a surface at parameters (u, v), and its outward normal.

@@ -36,7 +36,7 @@ AudioSource& Source(SceneObject& parent, const char* name, const AudioClip& clip
 
 }  // namespace
 
-void BuildCarSound(SceneObject& root, const CarTuning& t) {
+void BuildCarSound(SceneObject& root, const game::CarTuning& t) {
   engine::Scene& s = root.scene();
   const std::shared_ptr<const SoundBank> bank = SoundBank::Of(s.runtime());
   SceneObject& sound = s.CreateObject("Sound", &root.transform());

@@ -2,7 +2,7 @@
 // A car's voice: the layered engine of its cylinder count, turbo and boost when it has them,
 // backfires, starter and stop, tyres per surface, impacts, scraping, suspension thumps, breaking
 // glass and wind, all from the shared synthesised sound bank.
-#include "content/vehicles/car_tuning.h"
+#include "game/vehicle/car_tuning.h"
 
 namespace engine {
 class SceneObject;
@@ -10,6 +10,6 @@ class SceneObject;
 
 namespace content {
 
-void BuildCarSound(engine::SceneObject& root, const CarTuning& t);
+void BuildCarSound(engine::SceneObject& root, const game::CarTuning& t);
 
 }  // namespace content

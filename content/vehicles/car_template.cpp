@@ -41,9 +41,9 @@ using engine::Vector3;
 constexpr int kAiDetectionLayer = 8;
 
 // Lifts the shell's vertices near each wheel out to a circle around it: the wheel arches.
-void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const CarTuning& t) {
+void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const game::CarTuning& t) {
   std::vector<Vector3> p = mesh.positions();
-  for (const WheelTuning& w : t.Wheels) {
+  for (const game::WheelTuning& w : t.Wheels) {
     const float r = w.Radius + 0.05f;
     const float innerX = std::abs(w.Position.x) - w.Width * 0.5f - 0.06f;
     for (Vector3& v : p) {
@@ -62,7 +62,7 @@ void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const CarTuning
   mesh.RecalculateNormals();
 }
 
-void BuildBody(SceneObject& root, const CarTuning& t) {
+void BuildBody(SceneObject& root, const game::CarTuning& t) {
   const BodyShape shape = MeasureBody(t.Body);
   auto paint = CarPaint(t.Body.Color, 0.65f, 0.25f, "CarPaint");
 
@@ -78,7 +78,7 @@ void BuildBody(SceneObject& root, const CarTuning& t) {
   AddMeshPart(body, "Cabin", cabin, paint, shape.cabinCentre);
 }
 
-game::Wheel& BuildWheel(SceneObject& root, const CarTuning& t, const WheelTuning& w) {
+game::Wheel& BuildWheel(SceneObject& root, const game::CarTuning& t, const game::WheelTuning& w) {
   engine::Scene& s = root.scene();
   SceneObject& o = s.CreateObject("Wheel" + w.Name, &root.transform());
   // The object is the suspension mount; the collider's ray starts here.
@@ -120,7 +120,7 @@ game::Wheel& BuildWheel(SceneObject& root, const CarTuning& t, const WheelTuning
 
 }  // namespace
 
-void BuildCar(SceneObject& root, const CarTuning& t) {
+void BuildCar(SceneObject& root, const game::CarTuning& t) {
   engine::Scene& s = root.scene();
   BuildBody(root, t);
   auto& body = root.AddComponent<engine::RigidBody>();
@@ -146,12 +146,12 @@ void BuildCar(SceneObject& root, const CarTuning& t) {
   car.EngineDamageableObject = &engineHealth;
 
   std::map<std::string, game::Wheel*> byName;
-  for (const WheelTuning& w : t.Wheels) {
+  for (const game::WheelTuning& w : t.Wheels) {
     game::Wheel& wheel = BuildWheel(root, t, w);
     byName[w.Name] = &wheel;
     car.Wheels.push_back(&wheel);
   }
-  for (const WheelTuning& w : t.Wheels)
+  for (const game::WheelTuning& w : t.Wheels)
     if (!w.AntiRollPartner.empty()) byName[w.Name]->AntiRollWheel = byName[w.AntiRollPartner];
 
   SceneObject& eye = s.CreateObject("FirstPersonCamera", &root.transform());
@@ -187,10 +187,16 @@ std::vector<std::string> RegisterCars(engine::Runtime& runtime) {
       });
 
   std::vector<std::string> names;
+  std::map<std::string, std::filesystem::path> fileOf;  // name -> the file that registered it
   for (const std::filesystem::path& file : files) {
-    std::optional<CarTuning> tuning = LoadCarTuning(file);
+    std::optional<game::CarTuning> tuning = game::LoadCarTuning(file);
     if (!tuning) continue;
     const std::string name = tuning->Name;
+    if (auto [first, added] = fileOf.emplace(name, file); !added) {
+      engine::Log::Error("car tuning {0}: 'name' = {1} is taken by {2}; the car is not registered", file.string(), name,
+                         first->second.string());
+      continue;
+    }
     engine::Template tmpl = runtime.templates().Register(name, [t = *tuning](SceneObject& root) { BuildCar(root, t); });
     settings->GameSettings->AvailableVehicles.push_back(tmpl);
     names.push_back(name);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "content/vehicles/car_tuning.h"
+#include "game/vehicle/car_tuning.h"
 
 namespace engine {
 class Runtime;
@@ -20,7 +20,7 @@ class SceneObject;
 namespace content {
 
 // Builds the car described by `tuning` on `root` (components, children, settings).
-void BuildCar(engine::SceneObject& root, const CarTuning& tuning);
+void BuildCar(engine::SceneObject& root, const game::CarTuning& tuning);
 
 // Loads every content/cars/*.json (in name order), registers a template per good file and the
 // "Settings" asset with those templates as AvailableVehicles. Returns the registered names.

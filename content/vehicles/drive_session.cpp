@@ -51,16 +51,28 @@ bool DriveSession::Attach(engine::Runtime& runtime) {
   if (!options_.telemetry.empty()) {
     auto& telemetry = car->object().AddComponent<game::VehicleTelemetry>();
     telemetry.Every = options_.telemetryEvery;
-    if (!telemetry.OpenFile(options_.telemetry)) return false;
+    if (!telemetry.OpenFile(options_.telemetry)) {
+      telemetryFailed_ = true;
+      return true;
+    }
     telemetry_ = &telemetry;
     // Restarts, scene loads and next-car keep writing into the same file.
     engine::SceneObject& keeper = runtime.persistentScene().CreateObject("TelemetryFollower");
     auto& follower = keeper.AddComponent<TelemetryFollower>();
     follower.Every = options_.telemetryEvery;
     follower.Output = telemetry.output();
+    follower.Path = options_.telemetry;
     follower.Follow(telemetry);
+    follower_ = &follower;
   }
   return true;
+}
+
+bool DriveSession::Finish() {
+  // The writer is on whichever car the player drove last.
+  game::VehicleTelemetry* telemetry = follower_ ? follower_->Current() : telemetry_.get();
+  if (telemetry && !telemetry->Finish()) telemetryFailed_ = true;
+  return !telemetryFailed_;
 }
 
 }  // namespace content

@@ -20,6 +20,8 @@ class Runtime;
 
 namespace content {
 
+class TelemetryFollower;
+
 struct DriveOptions {
   std::filesystem::path drive;      // drive file; empty: none
   std::filesystem::path telemetry;  // telemetry output (JSON lines); empty: none
@@ -34,6 +36,9 @@ class DriveSession {
   bool Prepare(engine::Runtime& runtime, const DriveOptions& options);
   // Puts the drive and the telemetry on the car of the loaded scene. False when there is no car.
   bool Attach(engine::Runtime& runtime);
+  // Writes out the telemetry. False when it was asked for and could not be opened or written
+  // (said once in the log): the run's figures are incomplete.
+  bool Finish();
 
   const std::optional<game::DriveScript>& script() const { return script_; }
   game::ScriptedCarControl* control() const { return control_.get(); }
@@ -44,6 +49,8 @@ class DriveSession {
   std::optional<game::DriveScript> script_;
   engine::Ref<game::ScriptedCarControl> control_;
   engine::Ref<game::VehicleTelemetry> telemetry_;
+  engine::Ref<TelemetryFollower> follower_;
+  bool telemetryFailed_ = false;
 };
 
 }  // namespace content

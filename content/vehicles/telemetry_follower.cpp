@@ -28,7 +28,7 @@ void TelemetryFollower::OnStep() {
   if (current) runtime().Destroy(*current);
   auto& telemetry = car->object().AddComponent<game::VehicleTelemetry>();
   telemetry.Every = Every;
-  telemetry.WriteTo(Output);
+  telemetry.WriteTo(Output, Path);
   current_ = &telemetry;
 }
 

@@ -2,6 +2,7 @@
 // Keeps a run's telemetry on the player's car: after a restart, a scene load or a change of car, the
 // new car gets a VehicleTelemetry writing on into the same file, and the car left behind stops
 // writing. Lives on an object that survives scene loads.
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -19,6 +20,7 @@ class TelemetryFollower : public engine::Component {
  public:
   int Every = 1;                          // physics steps per row
   std::shared_ptr<std::ofstream> Output;  // the run's one file
+  std::filesystem::path Path;             // its name, for the error when it cannot be written
 
   // Starts with `telemetry`, already on the first car.
   void Follow(game::VehicleTelemetry& telemetry);

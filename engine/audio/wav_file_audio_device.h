@@ -22,7 +22,12 @@ class WavFileAudioDevice final : public AudioDevice {
 
   bool isOpen() const { return writer_.isOpen(); }
   std::int64_t framesWritten() const { return writer_.framesWritten(); }
-  void Close() { writer_.Close(); }
+  // Finishes the file; false when any of it could not be written (said once in the log).
+  bool Close() {
+    writer_.Close();
+    return !writer_.failed();
+  }
+  bool failed() const { return writer_.failed(); }
 
  private:
   int rate_;

@@ -1,6 +1,8 @@
 #include "engine/audio/wav_writer.h"
 
+#include <cerrno>
 #include <cmath>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -34,6 +36,8 @@ bool WavWriter::Open(const std::filesystem::path& path, int sampleRate, int chan
     Log::Error("wav {0}: cannot create the file", path.string());
     return false;
   }
+  path_ = path;
+  failed_ = false;
   sampleRate_ = sampleRate;
   channels_ = channels;
   format_ = format;
@@ -87,13 +91,27 @@ void WavWriter::Write(const float* samples, std::int64_t frames) {
   }
   frames_ += frames;
   WriteHeader();
+  if (std::ferror(file_)) Fail(errno);
 }
 
 void WavWriter::Close() {
   if (!file_) return;
   WriteHeader();
-  std::fclose(file_);
+  // A full disk shows only when the buffer goes out: at the flush, or at the close.
+  const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
+  const int error = errno;
+  const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
+  if (!written || !closed) Fail(written ? errno : error);
+}
+
+void WavWriter::Fail(int error) {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (failed_) return;
+  failed_ = true;
+  Log::Error("wav {0}: cannot write ({1}); the recording is incomplete", path_.string(),
+             std::error_code(error, std::generic_category()).message());
 }
 
 }  // namespace engine

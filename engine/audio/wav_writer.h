@@ -23,12 +23,17 @@ class WavWriter {
   void Write(const float* samples, std::int64_t frames);
   void Close();
   bool isOpen() const { return file_ != nullptr; }
+  // A write, flush or close failed (a full disk, /dev/full): said once, and the file was closed.
+  bool failed() const { return failed_; }
   std::int64_t framesWritten() const { return frames_; }
 
  private:
   void WriteHeader();
+  void Fail(int error);
 
   std::FILE* file_ = nullptr;
+  std::filesystem::path path_;
+  bool failed_ = false;
   int sampleRate_ = 0;
   int channels_ = 0;
   WavSampleFormat format_ = WavSampleFormat::kPcm16;

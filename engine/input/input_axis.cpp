@@ -1,91 +1,53 @@
 #include "engine/input/input_axis.h"
 
-#include <nlohmann/json.hpp>
+#include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/input/json_lines.h"
+#include "engine/json/json_archive.h"
+#include "engine/json/json_record.h"
 
 namespace engine {
 
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr int kMouseAxisCount = 3;
 constexpr int kMaxPadAxis = 5;  // the six game-controller axes, 0..5
 constexpr int kMaxJoyNum = 8;
 
-// Reads one entry; the first bad field logs the error and fails the entry.
-class EntryReader {
- public:
-  EntryReader(const Json& entry, std::string where) : entry_(entry), where_(std::move(where)) {}
-
-  bool ok() const { return ok_; }
-
-  void Fail(std::string_view field, std::string_view problem) {
-    if (!ok_) return;
-    ok_ = false;
-    if (field.empty())
-      Log::Error("{0}: {1}", where_, problem);
-    else
-      Log::Error("{0}.{1}: {2}", where_, field, problem);
-  }
-
-  const Json* Find(const char* key, const char* expected, bool (Json::*check)() const) {
-    auto it = entry_.find(key);
-    if (it == entry_.end()) return nullptr;
-    if (!((*it).*check)()) {
-      Fail(key, Format("should be {0}, found {1}", expected, it->type_name()));
-      return nullptr;
-    }
-    return &*it;
-  }
-  void Text(const char* key, std::string& out) {
-    if (const Json* j = Find(key, "a string", &Json::is_string)) out = j->get<std::string>();
-  }
-  void Key(const char* key, KeyCode& out) {
-    const Json* j = Find(key, "a key name", &Json::is_string);
-    if (!j) return;
-    const std::string name = j->get<std::string>();
-    if (std::optional<KeyCode> k = KeyFromName(name))
-      out = *k;
-    else
-      Fail(key, Format("unknown key name '{0}'", name));
-  }
-  void Number(const char* key, float& out, float min, float max) {
-    const Json* j = Find(key, "a number", &Json::is_number);
-    if (!j) return;
-    const double v = j->get<double>();
-    if (v < min || v > max)
-      Fail(key, Format("{0} is outside {1}..{2}", v, min, max));
-    else
-      out = static_cast<float>(v);
-  }
-  void Whole(const char* key, int& out, int min, int max) {
-    const Json* j = Find(key, "a whole number", &Json::is_number_integer);
-    if (!j) return;
-    const long long v = j->get<long long>();
-    if (v < min || v > max)
-      Fail(key, Format("{0} is outside {1}..{2}", v, min, max));
-    else
-      out = static_cast<int>(v);
-  }
-  void Flag(const char* key, bool& out) {
-    if (const Json* j = Find(key, "true or false", &Json::is_boolean)) out = j->get<bool>();
-  }
-  void RefuseUnknown(std::initializer_list<std::string_view> known) {
-    for (auto it = entry_.begin(); it != entry_.end(); ++it) {
-      bool found = false;
-      for (std::string_view k : known) found = found || it.key() == k;
-      if (!found) Fail(it.key(), "unknown field");
-    }
-  }
-
- private:
-  const Json& entry_;
-  std::string where_;
-  bool ok_ = true;
+// An entry as written; what is missing keeps InputAxis's default.
+struct AxisEntry {
+  std::optional<std::string> name, descriptiveName, positiveButton, negativeButton, altPositiveButton,
+      altNegativeButton, type;
+  std::optional<float> gravity, sensitivity, dead;
+  std::optional<bool> snap, invert;
+  std::optional<int> axis, joyNum;
 };
+
+void Describe(JsonArchive& a, AxisEntry& e) {
+  a.Field("name", e.name);
+  a.Field("descriptiveName", e.descriptiveName);
+  a.Field("positiveButton", e.positiveButton);
+  a.Field("negativeButton", e.negativeButton);
+  a.Field("altPositiveButton", e.altPositiveButton);
+  a.Field("altNegativeButton", e.altNegativeButton);
+  a.Field("gravity", e.gravity, {0, 1e6});
+  a.Field("sensitivity", e.sensitivity, {0, 1e6});
+  a.Field("dead", e.dead, {0, 0.99});
+  a.Field("snap", e.snap);
+  a.Field("invert", e.invert);
+  a.Field("type", e.type);
+  a.Field("axis", e.axis, {0, kMaxPadAxis});
+  a.Field("joyNum", e.joyNum, {0, kMaxJoyNum});
+}
+
+struct AxisTable {
+  std::optional<std::vector<AxisEntry>> axes;
+};
+
+void Describe(JsonArchive& a, AxisTable& t) {
+  a.Field("axes", t.axes);
+}
 
 std::optional<AxisType> AxisTypeFromName(std::string_view name) {
   if (name == "key") return AxisType::KeyOrMouseButton;
@@ -94,61 +56,84 @@ std::optional<AxisType> AxisTypeFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<InputAxis> ReadAxis(const Json& entry, std::string where) {
-  EntryReader r(entry, std::move(where));
-  if (!entry.is_object()) {
-    r.Fail("", Format("should be an object, found {0}", entry.type_name()));
+// The entry as an axis, or the first thing wrong with it ("'axes[3].type' ..." ).
+std::optional<InputAxis> ToAxis(const AxisEntry& e, const std::string& at, std::string& problem) {
+  auto fail = [&](std::string_view field, std::string message) {
+    problem = JsonIssue{at + "." + std::string(field), std::move(message)}.Text();
     return std::nullopt;
-  }
-  r.RefuseUnknown({"name", "descriptiveName", "positiveButton", "negativeButton", "altPositiveButton",
-                   "altNegativeButton", "gravity", "sensitivity", "dead", "snap", "invert", "type", "axis", "joyNum"});
+  };
   InputAxis a;
-  r.Text("name", a.name);
-  if (r.ok() && a.name.empty()) r.Fail("name", "is missing");
-  r.Text("descriptiveName", a.descriptiveName);
-  r.Key("positiveButton", a.positiveButton);
-  r.Key("negativeButton", a.negativeButton);
-  r.Key("altPositiveButton", a.altPositiveButton);
-  r.Key("altNegativeButton", a.altNegativeButton);
-  r.Number("gravity", a.gravity, 0, 1e6f);
-  r.Number("sensitivity", a.sensitivity, 0, 1e6f);
-  r.Number("dead", a.dead, 0, 0.99f);
-  r.Flag("snap", a.snap);
-  r.Flag("invert", a.invert);
-  std::string type = "key";
-  r.Text("type", type);
-  if (std::optional<AxisType> t = AxisTypeFromName(type))
-    a.type = *t;
-  else
-    r.Fail("type", Format("'{0}' is not key, mouse or joystick", type));
-  const int maxAxis = a.type == AxisType::MouseMovement ? kMouseAxisCount - 1 : kMaxPadAxis;
-  r.Whole("axis", a.axis, 0, maxAxis);
-  r.Whole("joyNum", a.joyNum, 0, kMaxJoyNum);
-  if (!r.ok()) return std::nullopt;
+  a.name = e.name.value_or("");
+  if (a.name.empty()) return fail("name", "is missing");
+  a.descriptiveName = e.descriptiveName.value_or("");
+  const std::pair<const char*, const std::optional<std::string>*> keys[] = {
+      {"positiveButton", &e.positiveButton},
+      {"negativeButton", &e.negativeButton},
+      {"altPositiveButton", &e.altPositiveButton},
+      {"altNegativeButton", &e.altNegativeButton}};
+  KeyCode* targets[] = {&a.positiveButton, &a.negativeButton, &a.altPositiveButton, &a.altNegativeButton};
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    if (!*keys[i].second) continue;
+    std::optional<KeyCode> k = KeyFromName(**keys[i].second);
+    if (!k) return fail(keys[i].first, Format("names no key: '{0}'", **keys[i].second));
+    *targets[i] = *k;
+  }
+  a.gravity = e.gravity.value_or(a.gravity);
+  a.sensitivity = e.sensitivity.value_or(a.sensitivity);
+  a.dead = e.dead.value_or(a.dead);
+  a.snap = e.snap.value_or(a.snap);
+  a.invert = e.invert.value_or(a.invert);
+  const std::string type = e.type.value_or("key");
+  std::optional<AxisType> t = AxisTypeFromName(type);
+  if (!t) return fail("type", Format("= '{0}' is not key, mouse or joystick", type));
+  a.type = *t;
+  a.axis = e.axis.value_or(a.axis);
+  if (a.type == AxisType::MouseMovement && a.axis >= kMouseAxisCount)
+    return fail("axis", Format("= {0} is outside 0..{1} for the mouse", a.axis, kMouseAxisCount - 1));
+  a.joyNum = e.joyNum.value_or(a.joyNum);
   return a;
+}
+
+// The entry an issue's path lies in ("axes[3].gravity" is in entry 3), or -1 for the table itself.
+long EntryOf(const std::string& path) {
+  constexpr std::string_view kPrefix = "axes[";
+  if (path.compare(0, kPrefix.size(), kPrefix) != 0) return -1;
+  return std::strtol(path.c_str() + kPrefix.size(), nullptr, 10);
 }
 
 }  // namespace
 
 std::optional<std::vector<InputAxis>> ParseInputAxes(std::string_view text, std::string_view source) {
-  Json doc;
-  try {
-    doc = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    Log::Error("{0}: {1}", source, detail::ParseErrorText(text, e.byte, e.what()));
+  JsonRead<AxisTable> read = ReadJson<AxisTable>(text);
+  if (!read.value) {
+    Log::Error("{0}: {1}", source, read.error);
     return std::nullopt;
   }
-  auto axes = doc.is_object() ? doc.find("axes") : doc.end();
-  if (!doc.is_object() || axes == doc.end() || !axes->is_array()) {
+  const std::optional<std::vector<AxisEntry>>& entries = read.value->axes;
+  if (!entries) {
     Log::Error("{0}: expected an object with an \"axes\" array", source);
     return std::nullopt;
   }
+  // The first problem of each entry leaves that entry out; one about the table is only said.
+  std::vector<std::string> problems(entries->size());
+  for (const JsonIssue& issue : read.issues) {
+    const long entry = EntryOf(issue.path);
+    if (entry < 0 || static_cast<size_t>(entry) >= problems.size())
+      Log::Error("{0}: {1}", source, issue.Text());
+    else if (problems[static_cast<size_t>(entry)].empty())
+      problems[static_cast<size_t>(entry)] = issue.Text();
+  }
   const std::vector<int> lines = detail::ArrayElementLines(text, "axes");
   std::vector<InputAxis> out;
-  for (size_t i = 0; i < axes->size(); ++i) {
-    const int line = i < lines.size() ? lines[i] : 0;
-    if (auto a = ReadAxis((*axes)[i], Format("{0}: line {1}, axes[{2}]", source, line, i)))
-      out.push_back(std::move(*a));
+  for (size_t i = 0; i < entries->size(); ++i) {
+    std::string& problem = problems[i];
+    std::optional<InputAxis> axis;
+    if (problem.empty()) axis = ToAxis((*entries)[i], Format("axes[{0}]", i), problem);
+    if (axis) {
+      out.push_back(std::move(*axis));
+      continue;
+    }
+    Log::Error("{0}: line {1}, {2}; the entry is left out", source, i < lines.size() ? lines[i] : 0, problem);
   }
   return out;
 }

@@ -2,21 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
+#include <cstdlib>
 #include <optional>
-#include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/input/input.h"
 #include "engine/input/json_lines.h"
+#include "engine/json/json_archive.h"
+#include "engine/json/json_record.h"
 #include "engine/run/runtime.h"
 
 namespace engine {
 
 namespace {
 
-using Json = nlohmann::json;
 using Event = ScriptedInputSource::Event;
 using Kind = ScriptedInputSource::Kind;
 
@@ -31,148 +31,180 @@ constexpr KindName kKinds[] = {
     {Kind::Tilt, "tilt"},       {Kind::Focus, "focus"},
 };
 
-// Reads the fields of one event; the first problem becomes the timeline's one error.
+constexpr long long kMaxFrame = 1LL << 40;
+constexpr JsonRange kPixels{-1e6, 1e6};
+
+// An event as written: every field any kind may have. Which ones a kind needs, and which it
+// refuses, is checked after reading.
+struct RawEvent {
+  std::optional<std::int64_t> frame;
+  std::optional<double> time;
+  std::optional<std::string> type, key, name, phase;
+  std::optional<bool> down, focused;
+  std::optional<int> button, pad, axis, finger;
+  std::optional<float> value;
+  std::optional<std::vector<float>> position, delta, acceleration;
+};
+
+void Describe(JsonArchive& a, RawEvent& e) {
+  a.Field("frame", e.frame, {1, static_cast<double>(kMaxFrame)});
+  a.Field("time", e.time, {0, 1e9});
+  a.Field("type", e.type);
+  a.Field("key", e.key);
+  a.Field("down", e.down);
+  a.Field("position", e.position, kPixels);
+  a.Field("button", e.button, {0, std::max(kMouseButtonCount, Input::kPadButtonCount) - 1});
+  a.Field("delta", e.delta, kPixels);
+  a.Field("pad", e.pad, {0, Input::kMaxPads - 1});
+  a.Field("name", e.name);
+  a.Field("axis", e.axis, {0, Input::kPadAxisCount - 1});
+  a.Field("value", e.value, {-1, 1});
+  a.Field("finger", e.finger, {0, 1 << 20});
+  a.Field("phase", e.phase);
+  a.Field("acceleration", e.acceleration, {-100, 100});
+  a.Field("focused", e.focused);
+}
+
+struct Timeline {
+  std::optional<std::vector<RawEvent>> events;
+};
+
+void Describe(JsonArchive& a, Timeline& t) {
+  a.Field("events", t.events);
+}
+
+// Turns one event as written into an Event; the first problem becomes the timeline's one error.
 class EventReader {
  public:
-  EventReader(const Json& e, std::string& error, std::string where) : e_(e), error_(error), where_(std::move(where)) {}
+  EventReader(const RawEvent& e, std::string at) : e_(e), at_(std::move(at)) {}
 
-  bool ok() const { return error_.empty(); }
-  void Fail(std::string_view field, std::string_view problem) {
+  const std::string& problem() const { return problem_; }
+  bool ok() const { return problem_.empty(); }
+  void Fail(std::string_view field, std::string message) {
     if (!ok()) return;
-    error_ = field.empty() ? Format("{0}: {1}", where_, problem) : Format("{0}.{1}: {2}", where_, field, problem);
+    problem_ = JsonIssue{field.empty() ? at_ : at_ + "." + std::string(field), std::move(message)}.Text();
   }
-  bool Has(const char* key) const { return e_.contains(key); }
 
-  const Json* Get(const char* key, const char* expected, bool (Json::*check)() const, bool required) {
-    if (!ok()) return nullptr;
-    auto it = e_.find(key);
-    if (it == e_.end()) {
-      if (required) Fail(key, "is missing");
-      return nullptr;
+  // A field the event's kind needs; marks it used.
+  template <typename T>
+  T Need(const char* field, const std::optional<T>& v) {
+    used_.push_back(field);
+    if (!v) {
+      Fail(field, "is missing");
+      return T{};
     }
-    if (!((*it).*check)()) {
-      Fail(key, Format("should be {0}, found {1}", expected, it->type_name()));
-      return nullptr;
-    }
-    used_.push_back(key);
-    return &*it;
+    return *v;
   }
-  std::string Text(const char* key, bool required = true) {
-    const Json* j = Get(key, "a string", &Json::is_string, required);
-    return j ? j->get<std::string>() : std::string();
+  template <typename T>
+  T Maybe(const char* field, const std::optional<T>& v, T otherwise) {
+    used_.push_back(field);
+    return v.value_or(otherwise);
   }
-  bool Flag(const char* key) {
-    const Json* j = Get(key, "true or false", &Json::is_boolean, true);
-    return j && j->get<bool>();
-  }
-  long long Whole(const char* key, long long min, long long max) {
-    const Json* j = Get(key, "a whole number", &Json::is_number_integer, true);
-    if (!j) return min;
-    const long long v = j->get<long long>();
-    if (v < min || v > max) Fail(key, Format("{0} is outside {1}..{2}", v, min, max));
-    return v;
-  }
-  double Number(const char* key, double min, double max) {
-    const Json* j = Get(key, "a number", &Json::is_number, true);
-    if (!j) return min;
-    const double v = j->get<double>();
-    if (!(v >= min && v <= max)) Fail(key, Format("{0} is outside {1}..{2}", v, min, max));
-    return v;
-  }
-  Vector3 Numbers(const char* key, size_t count) {
-    const Json* j = Get(key, "an array of numbers", &Json::is_array, true);
+  Vector3 Numbers(const char* field, const std::optional<std::vector<float>>& v, size_t count) {
+    const std::vector<float> n = Need(field, v);
     Vector3 out;
-    if (!j) return out;
-    bool good = j->size() == count;
-    for (size_t i = 0; good && i < count; ++i) {
-      good = (*j)[i].is_number();
-      if (good) out[static_cast<int>(i)] = (*j)[i].get<float>();
+    if (!ok()) return out;
+    if (n.size() != count) {
+      Fail(field, Format("should be {0} numbers", count));
+      return out;
     }
-    if (!good) Fail(key, Format("should be an array of {0} numbers", count));
+    for (size_t i = 0; i < count; ++i) out[static_cast<int>(i)] = n[i];
     return out;
   }
+  void IntegerAtMost(const char* field, int v, int max) {
+    if (v > max) Fail(field, Format("= {0} is outside 0..{1}", v, max));
+  }
+
   // Every field present must have been read by the event's kind.
-  void RefuseUnused() {
-    for (auto it = e_.begin(); ok() && it != e_.end(); ++it)
-      if (std::find(used_.begin(), used_.end(), it.key()) == used_.end())
-        Fail(it.key(), "unknown field for this event");
+  void RefuseUnused(std::string_view kind) {
+    const std::pair<const char*, bool> present[] = {{"key", e_.key.has_value()},
+                                                    {"down", e_.down.has_value()},
+                                                    {"position", e_.position.has_value()},
+                                                    {"button", e_.button.has_value()},
+                                                    {"delta", e_.delta.has_value()},
+                                                    {"pad", e_.pad.has_value()},
+                                                    {"name", e_.name.has_value()},
+                                                    {"axis", e_.axis.has_value()},
+                                                    {"value", e_.value.has_value()},
+                                                    {"finger", e_.finger.has_value()},
+                                                    {"phase", e_.phase.has_value()},
+                                                    {"focused", e_.focused.has_value()},
+                                                    {"acceleration", e_.acceleration.has_value()}};
+    for (const auto& [field, there] : present)
+      if (there && std::find(used_.begin(), used_.end(), std::string_view(field)) == used_.end())
+        Fail(field, Format("is not a field of a {0} event", kind));
   }
 
  private:
-  const Json& e_;
-  std::string& error_;
-  std::string where_;
-  std::vector<std::string> used_;
+  const RawEvent& e_;
+  std::string at_;
+  std::string problem_;
+  std::vector<std::string_view> used_;
 };
 
-constexpr long long kMaxFrame = 1LL << 40;
-
-std::optional<Event> ReadEvent(const Json& j, std::string& error, std::string where) {
-  EventReader r(j, error, std::move(where));
-  if (!j.is_object()) {
-    r.Fail("", Format("should be an object, found {0}", j.type_name()));
-    return std::nullopt;
-  }
+std::optional<Event> ReadEvent(const RawEvent& raw, std::string& problem, const std::string& at) {
+  EventReader r(raw, at);
   Event e;
-  if (r.Has("frame") && r.Has("time"))
-    r.Fail("time", "give either frame or time, not both");
-  else if (r.Has("frame"))
-    e.frame = r.Whole("frame", 1, kMaxFrame);
-  else if (r.Has("time"))
-    e.time = r.Number("time", 0, 1e9);
+  if (raw.frame && raw.time)
+    r.Fail("time", "is given with a frame: give either, not both");
+  else if (raw.frame)
+    e.frame = *raw.frame;
+  else if (raw.time)
+    e.time = *raw.time;
   else
     r.Fail("", "needs a \"frame\" or a \"time\"");
 
-  const std::string type = r.Text("type");
-  if (!r.ok()) return std::nullopt;
+  const std::string type = r.Need("type", raw.type);
   const KindName* kind =
       std::find_if(std::begin(kKinds), std::end(kKinds), [&](const KindName& k) { return type == k.name; });
-  if (kind == std::end(kKinds)) {
-    r.Fail("type", Format("unknown event type '{0}'", type));
+  if (r.ok() && kind == std::end(kKinds)) r.Fail("type", Format("names no event type: '{0}'", type));
+  if (!r.ok()) {
+    problem = r.problem();
     return std::nullopt;
   }
   e.kind = kind->kind;
   switch (e.kind) {
     case Kind::Key: {
-      const std::string name = r.Text("key");
+      const std::string name = r.Need("key", raw.key);
       if (std::optional<KeyCode> k = KeyFromName(name); k && *k != KeyCode::None)
         e.key = *k;
       else if (r.ok())
-        r.Fail("key", Format("unknown key name '{0}'", name));
-      e.down = r.Flag("down");
+        r.Fail("key", Format("names no key: '{0}'", name));
+      e.down = r.Need("down", raw.down);
       break;
     }
     case Kind::MouseMove:
-      e.vector = r.Numbers("position", 2);
+      e.vector = r.Numbers("position", raw.position, 2);
       break;
     case Kind::MouseButton:
-      e.index = static_cast<int>(r.Whole("button", 0, kMouseButtonCount - 1));
-      e.down = r.Flag("down");
+      e.index = r.Need("button", raw.button);
+      r.IntegerAtMost("button", e.index, kMouseButtonCount - 1);
+      e.down = r.Need("down", raw.down);
       break;
     case Kind::Scroll:
-      e.vector = r.Numbers("delta", 2);
+      e.vector = r.Numbers("delta", raw.delta, 2);
       break;
     case Kind::PadConnect:
-      e.index = static_cast<int>(r.Whole("pad", 0, Input::kMaxPads - 1));
-      e.name = r.Text("name", false);
+      e.index = r.Need("pad", raw.pad);
+      e.name = r.Maybe("name", raw.name, std::string());
       if (e.name.empty()) e.name = Format("Scripted pad {0}", e.index);
       break;
     case Kind::PadDisconnect:
-      e.index = static_cast<int>(r.Whole("pad", 0, Input::kMaxPads - 1));
+      e.index = r.Need("pad", raw.pad);
       break;
     case Kind::PadAxis:
-      e.index = static_cast<int>(r.Whole("pad", 0, Input::kMaxPads - 1));
-      e.item = static_cast<int>(r.Whole("axis", 0, Input::kPadAxisCount - 1));
-      e.value = static_cast<float>(r.Number("value", -1, 1));
+      e.index = r.Need("pad", raw.pad);
+      e.item = r.Need("axis", raw.axis);
+      e.value = r.Need("value", raw.value);
       break;
     case Kind::PadButton:
-      e.index = static_cast<int>(r.Whole("pad", 0, Input::kMaxPads - 1));
-      e.item = static_cast<int>(r.Whole("button", 0, Input::kPadButtonCount - 1));
-      e.down = r.Flag("down");
+      e.index = r.Need("pad", raw.pad);
+      e.item = r.Need("button", raw.button);
+      e.down = r.Need("down", raw.down);
       break;
     case Kind::Touch: {
-      e.index = static_cast<int>(r.Whole("finger", 0, 1 << 20));
-      const std::string phase = r.Text("phase");
+      e.index = r.Need("finger", raw.finger);
+      const std::string phase = r.Need("phase", raw.phase);
       if (phase == "began")
         e.touch = ScriptedInputSource::TouchStep::Began;
       else if (phase == "moved")
@@ -182,19 +214,22 @@ std::optional<Event> ReadEvent(const Json& j, std::string& error, std::string wh
       else if (phase == "canceled")
         e.touch = ScriptedInputSource::TouchStep::Canceled;
       else if (r.ok())
-        r.Fail("phase", Format("'{0}' is not began, moved, ended or canceled", phase));
-      if (e.touch != ScriptedInputSource::TouchStep::Canceled) e.vector = r.Numbers("position", 2);
+        r.Fail("phase", Format("= '{0}' is not began, moved, ended or canceled", phase));
+      if (e.touch != ScriptedInputSource::TouchStep::Canceled) e.vector = r.Numbers("position", raw.position, 2);
       break;
     }
     case Kind::Tilt:
-      e.vector = r.Numbers("acceleration", 3);
+      e.vector = r.Numbers("acceleration", raw.acceleration, 3);
       break;
     case Kind::Focus:
-      e.down = r.Flag("focused");
+      e.down = r.Need("focused", raw.focused);
       break;
   }
-  r.RefuseUnused();
-  if (!r.ok()) return std::nullopt;
+  r.RefuseUnused(kind->name);
+  if (!r.ok()) {
+    problem = r.problem();
+    return std::nullopt;
+  }
   return e;
 }
 
@@ -212,30 +247,30 @@ void ScriptedInputSource::Clear() {
 
 bool ScriptedInputSource::Load(std::string_view json, std::string_view source) {
   Clear();
-
-  Json doc;
-  try {
-    doc = Json::parse(json.begin(), json.end());
-  } catch (const Json::parse_error& e) {
-    Log::Error("input timeline {0}: {1}; the timeline is not played", source,
-               detail::ParseErrorText(json, e.byte, e.what()));
+  auto fail = [&](const std::string& what) {
+    Log::Error("input timeline {0}: {1}; the timeline is not played", source, what);
     return false;
-  }
-  auto list = doc.is_object() ? doc.find("events") : doc.end();
-  if (!doc.is_object() || list == doc.end() || !list->is_array()) {
-    Log::Error("input timeline {0}: expected an object with an \"events\" array; the timeline is not played", source);
-    return false;
-  }
+  };
+  JsonRead<Timeline> read = ReadJson<Timeline>(json);
+  if (!read.value) return fail(read.error);
+  if (!read.value->events) return fail("expected an object with an \"events\" array");
+  const std::vector<RawEvent>& raw = *read.value->events;
   const std::vector<int> lines = detail::ArrayElementLines(json, "events");
-  std::string error;
+  auto lineOf = [&](size_t i) { return i < lines.size() ? lines[i] : 0; };
+  if (!read.issues.empty()) {
+    // "events[3].key" lies on the line of event 3.
+    const JsonIssue& issue = read.issues.front();
+    constexpr std::string_view kPrefix = "events[";
+    if (issue.path.compare(0, kPrefix.size(), kPrefix) == 0)
+      return fail(Format("line {0}, {1}", lineOf(std::strtoul(issue.path.c_str() + kPrefix.size(), nullptr, 10)),
+                         issue.Text()));
+    return fail(issue.Text());
+  }
   std::vector<Event> events;
-  for (size_t i = 0; i < list->size(); ++i) {
-    const int line = i < lines.size() ? lines[i] : 0;
-    std::optional<Event> e = ReadEvent((*list)[i], error, Format("line {0}, events[{1}]", line, i));
-    if (!e) {
-      Log::Error("input timeline {0}: {1}; the timeline is not played", source, error);
-      return false;
-    }
+  for (size_t i = 0; i < raw.size(); ++i) {
+    std::string problem;
+    std::optional<Event> e = ReadEvent(raw[i], problem, Format("events[{0}]", i));
+    if (!e) return fail(Format("line {0}, {1}", lineOf(i), problem));
     events.push_back(std::move(*e));
   }
 
@@ -250,15 +285,14 @@ bool ScriptedInputSource::Load(std::string_view json, std::string_view source) {
 }
 
 bool ScriptedInputSource::LoadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("input timeline {0}: cannot be read; the timeline is not played", file.string());
+  std::string why;
+  std::optional<std::string> text = ReadTextFile(file, why);
+  if (!text) {
+    Log::Error("input timeline {0}: cannot be read ({1}); the timeline is not played", file.string(), why);
     Clear();
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Load(text.str(), file.string());
+  return Load(*text, file.string());
 }
 
 void ScriptedInputSource::Poll(Runtime& runtime, Input& input) {

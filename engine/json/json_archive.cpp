@@ -30,7 +30,7 @@ std::string PathText(const std::vector<PathStep>& path) {
       out += step.key;
     }
   }
-  return out.empty() ? std::string("(top level)") : out;
+  return out;
 }
 
 // Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not one (overlong forms,
@@ -160,9 +160,15 @@ std::string ParseErrorText(std::string_view what, size_t byte) {
 
 }  // namespace
 
+std::string JsonIssue::Text() const {
+  return path.empty() ? message : "'" + path + "' " + message;
+}
+
 struct JsonArchive::State {
   std::string source;
   std::vector<PathStep> path;
+  std::vector<JsonIssue> issues;
+  const JsonRange* range = nullptr;  // of the field being read
 
   // Writing: the text, and for each open object or array whether anything was written in it yet.
   std::string out;
@@ -173,6 +179,9 @@ struct JsonArchive::State {
   JsonDocument doc;
   std::vector<JsonDocument::NodeId> nodes;
   std::vector<std::uint32_t> hints;
+  std::vector<bool> read;  // per member of every object: a field asked for it
+
+  void Issue(std::string message) { issues.push_back({PathText(path), std::move(message)}); }
 
   const JsonDocument::Node& Node() const { return doc.At(nodes.back()); }
   void Push(JsonDocument::NodeId id) {
@@ -192,17 +201,17 @@ JsonArchive JsonArchive::ForWriting() {
   return JsonArchive(false, std::move(state));
 }
 
-std::optional<JsonArchive> JsonArchive::ForReading(std::string_view text, std::string_view source) {
+std::optional<JsonArchive> JsonArchive::ForReading(std::string_view text, std::string& error) {
   auto state = std::make_unique<State>();
-  state->source = std::string(source);
-  std::string error;
+  std::string why;
   size_t errorByte = 0;
-  std::optional<JsonDocument> doc = JsonDocument::Parse(text, error, errorByte);
+  std::optional<JsonDocument> doc = JsonDocument::Parse(text, why, errorByte);
   if (!doc) {
-    Log::Error("JSON {0}: malformed {1}", source, ParseErrorText(error, errorByte));
+    error = "malformed " + ParseErrorText(why, errorByte);
     return std::nullopt;
   }
   state->doc = std::move(*doc);
+  state->read.assign(state->doc.MemberCount(), false);
   state->Push(JsonDocument::kRoot);
   return JsonArchive(true, std::move(state));
 }
@@ -351,25 +360,62 @@ std::string NumberText(const JsonDocument::Node& n) {
   }
 }
 
-// A wrong type at the top means the whole text is not what was asked for: an error. Deeper, only
-// that field is lost: a warning.
-bool Mismatch(const std::string& source, const std::vector<PathStep>& path, const JsonDocument::Node& node,
-              const char* expected) {
-  if (path.empty()) {
-    Log::Error("JSON {0}: expected {1} at the top level, found {2}", source, expected, KindText(node));
-  } else {
-    Log::Warning("JSON {0}: '{1}' should be {2}, found {3}; keeping the default", source, PathText(path), expected,
-                 KindText(node));
-  }
-  return false;
-}
-
-bool OutOfRange(const std::string& source, const std::vector<PathStep>& path, const JsonDocument::Node& node) {
-  Log::Warning("JSON {0}: '{1}' = {2} is out of range; keeping the default", source, PathText(path), NumberText(node));
-  return false;
-}
-
 }  // namespace
+
+bool JsonArchive::Mismatch(const char* expected) {
+  State& s = *state_;
+  if (s.path.empty())
+    s.Issue(Format("expected {0} at the top level, found {1}", expected, KindText(s.Node())));
+  else
+    s.Issue(Format("should be {0}, found {1}", expected, KindText(s.Node())));
+  return false;
+}
+
+bool JsonArchive::OutOfRange() {
+  State& s = *state_;
+  if (s.range)
+    s.Issue(Format("= {0} is outside {1}..{2}", NumberText(s.Node()), s.range->min, s.range->max));
+  else
+    s.Issue(Format("= {0} is out of range", NumberText(s.Node())));
+  return false;
+}
+
+bool JsonArchive::InRange(double v) {
+  const JsonRange* r = state_->range;
+  return !r || (v >= r->min && v <= r->max) || OutOfRange();
+}
+
+const std::vector<JsonIssue>& JsonArchive::issues() const {
+  return state_->issues;
+}
+
+void JsonArchive::AddIssue(std::string_view key, std::string message) {
+  State& s = *state_;
+  s.path.push_back(PathStep{key});
+  s.Issue(std::move(message));
+  s.path.pop_back();
+}
+
+const JsonRange* JsonArchive::SetRange(const JsonRange* range) {
+  const JsonRange* outer = state_->range;
+  state_->range = range;
+  return outer;
+}
+
+void JsonArchive::ReportUnreadKeys() {
+  State& s = *state_;
+  const JsonDocument::Node& node = s.Node();
+  if (node.kind != Kind::Object) return;
+  for (std::uint32_t i = 0; i < node.size; ++i) {
+    if (s.read[node.offset + i]) continue;
+    const std::string_view key = s.doc.Key(node, i);
+    bool earlier = false;
+    for (std::uint32_t j = 0; j < i && !earlier; ++j) earlier = s.doc.Key(node, j) == key;
+    s.path.push_back(PathStep{key});
+    s.Issue(earlier ? "appears twice; the first is used" : "is not a known field");
+    s.path.pop_back();
+  }
+}
 
 bool JsonArchive::EnterKey(std::string_view key) {
   State& s = *state_;
@@ -377,6 +423,7 @@ bool JsonArchive::EnterKey(std::string_view key) {
   if (node.kind != Kind::Object) return false;
   std::optional<JsonDocument::NodeId> member = s.doc.Member(node, key, s.hints.back());
   if (!member) return false;
+  s.read[node.offset + s.hints.back() - 1] = true;  // Member moved the hint just past it
   s.Push(*member);
   s.path.push_back(PathStep{key});
   return true;
@@ -400,20 +447,19 @@ bool JsonArchive::IsNull() const {
 }
 
 bool JsonArchive::ExpectObject() {
-  const State& s = *state_;
-  return s.Node().kind == Kind::Object || Mismatch(s.source, s.path, s.Node(), "an object");
+  return state_->Node().kind == Kind::Object || Mismatch("an object");
 }
 
 std::optional<size_t> JsonArchive::ExpectArray() {
   const State& s = *state_;
   if (s.Node().kind == Kind::Array) return s.Node().size;
-  Mismatch(s.source, s.path, s.Node(), "an array");
+  Mismatch("an array");
   return std::nullopt;
 }
 
 bool JsonArchive::Read(bool& v) {
   const State& s = *state_;
-  if (s.Node().kind != Kind::Bool) return Mismatch(s.source, s.path, s.Node(), "a boolean");
+  if (s.Node().kind != Kind::Bool) return Mismatch("a boolean");
   v = s.Node().boolean;
   return true;
 }
@@ -423,33 +469,33 @@ bool JsonArchive::ReadInteger(long long& v, long long min, long long max) {
   const JsonDocument::Node& node = s.Node();
   switch (node.kind) {
     case Kind::Unsigned:
-      if (node.unsignedValue > static_cast<std::uint64_t>(max)) return OutOfRange(s.source, s.path, node);
+      if (node.unsignedValue > static_cast<std::uint64_t>(max)) return OutOfRange();
       v = static_cast<long long>(node.unsignedValue);
-      return true;
+      return InRange(static_cast<double>(v));
     case Kind::Integer:
-      if (node.integer < min || node.integer > max) return OutOfRange(s.source, s.path, node);
+      if (node.integer < min || node.integer > max) return OutOfRange();
       v = node.integer;
-      return true;
+      return InRange(static_cast<double>(v));
     case Kind::Float: {
       // Tools that write every number as a double ("3.0") still give an integer field its value.
       double d = node.number;
-      if (d != std::trunc(d)) return Mismatch(s.source, s.path, node, "an integer");
+      if (d != std::trunc(d)) return Mismatch("an integer");
       // max + 1.0 rounds to a power of two, so `<` keeps the cast below in range for 64-bit too.
-      if (!(d >= static_cast<double>(min) && d < static_cast<double>(max) + 1.0))
-        return OutOfRange(s.source, s.path, node);
+      if (!(d >= static_cast<double>(min) && d < static_cast<double>(max) + 1.0)) return OutOfRange();
       v = static_cast<long long>(d);
-      return true;
+      return InRange(d);
     }
     default:
-      return Mismatch(s.source, s.path, node, "an integer");
+      return Mismatch("an integer");
   }
 }
 
 bool JsonArchive::Read(double& v) {
   const State& s = *state_;
-  if (!IsNumber(s.Node())) return Mismatch(s.source, s.path, s.Node(), "a number");
+  if (!IsNumber(s.Node())) return Mismatch("a number");
   double d = NumberOf(s.Node());
-  if (!std::isfinite(d)) return OutOfRange(s.source, s.path, s.Node());
+  if (!std::isfinite(d)) return OutOfRange();
+  if (!InRange(d)) return false;
   v = d;
   return true;
 }
@@ -460,14 +506,14 @@ bool JsonArchive::Read(float& v) {
   // The shortest float text read as a double and then rounded to float gives back the same float.
   // Rounding is IEEE: past the float range it gives infinity, which is how overflow shows.
   float f = static_cast<float>(d);
-  if (std::isinf(f)) return OutOfRange(state_->source, state_->path, state_->Node());
+  if (std::isinf(f)) return OutOfRange();
   v = f;
   return true;
 }
 
 bool JsonArchive::Read(std::string& v) {
   const State& s = *state_;
-  if (s.Node().kind != Kind::String) return Mismatch(s.source, s.path, s.Node(), "a string");
+  if (s.Node().kind != Kind::String) return Mismatch("a string");
   v = s.doc.Text(s.Node());
   return true;
 }

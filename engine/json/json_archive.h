@@ -17,11 +17,15 @@
 // one. A plain std::vector is always written, an empty one as [].
 //
 // Writing is compact (no spaces), keys in the order the fields are described; floats take the
-// shortest text that reads back to the same float, in the invariant format. Reading ignores unknown
-// keys; a missing key leaves the field as it was (its default); a key of the wrong JSON type logs a
-// warning naming its path ("levels[2].objects[0].n") and leaves the field alone.
+// shortest text that reads back to the same float, in the invariant format.
 //
-// FromJson / ToJson in engine/json/json_record.h are the usual way in.
+// Reading never logs: a missing key leaves the field as it was (its default); a key of the wrong JSON
+// type, a number outside the field's range and a key that no field asked for each become one
+// JsonIssue naming its path ("levels[2].objects[0].n") and the problem, and leave the field alone.
+// A range is given with the field: a.Field("spring", w.spring, {1, 1e6}) (for numbers and arrays of
+// numbers, checked element by element).
+//
+// ReadJson / FromJson / ToJson in engine/json/json_record.h are the usual way in.
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -34,6 +38,20 @@
 namespace engine {
 
 class JsonArchive;
+
+// Something in the text that a field could not take; the field kept its default.
+struct JsonIssue {
+  std::string path;     // "wheels[0].spring"; empty for the top level
+  std::string message;  // "should be a number, found a string", "= 1e+16 is outside 1..1e+06"
+  // "'wheels[0].spring' = 1e+16 is outside 1..1e+06"
+  std::string Text() const;
+};
+
+// Inclusive bounds of a number field.
+struct JsonRange {
+  double min = 0;
+  double max = 0;
+};
 
 template <typename T>
 concept JsonDescribed = requires(JsonArchive& a, T& v) {
@@ -61,9 +79,9 @@ class JsonArchive {
  public:
   // An archive that writes; TakeText() hands back what was written.
   static JsonArchive ForWriting();
-  // An archive that reads parsed `text`; nullopt and one logged error (with the position) when the
-  // text is not JSON. `source` names the text in log lines (a file name, usually).
-  static std::optional<JsonArchive> ForReading(std::string_view text, std::string_view source = "JSON text");
+  // An archive that reads parsed `text`; nullopt when the text is not JSON, and then `error` says
+  // what and where ("malformed at byte 11 (line 1, column 11): syntax error ...").
+  static std::optional<JsonArchive> ForReading(std::string_view text, std::string& error);
 
   ~JsonArchive();
   JsonArchive(JsonArchive&&) noexcept;
@@ -74,10 +92,17 @@ class JsonArchive {
   // Describes one field of the record being read or written.
   template <typename T>
   void Field(std::string_view key, T& value);
+  // The same, and on reading a number outside `range` keeps the default and becomes an issue.
+  template <typename T>
+  void Field(std::string_view key, T& value, JsonRange range);
+
+  // Reading: what could not be read so far, in text order within each record.
+  const std::vector<JsonIssue>& issues() const;
+  // Reading: records a problem found by a description itself ("should be three numbers").
+  void AddIssue(std::string_view key, std::string message);
 
   // Reads or writes a whole value at the current place (the top level, for a fresh archive).
-  // Reading returns false when the JSON there has the wrong type: at the top level that is an error
-  // (the text is not what the caller asked for), deeper a warning.
+  // Reading returns false (and adds an issue) when the JSON there has the wrong type.
   template <typename T>
   bool Value(T& value);
 
@@ -106,6 +131,8 @@ class JsonArchive {
   bool EnterKey(std::string_view key);  // false when the key is missing
   void EnterIndex(size_t index);
   void Leave();
+  void ReportUnreadKeys();  // after a record: every member no field asked for becomes an issue
+  const JsonRange* SetRange(const JsonRange* range);  // returns the one it replaces
   bool IsNull() const;
   bool ExpectObject();
   std::optional<size_t> ExpectArray();
@@ -114,6 +141,9 @@ class JsonArchive {
   bool Read(float& v);
   bool Read(double& v);
   bool Read(std::string& v);
+  bool Mismatch(const char* expected);  // each adds an issue at the current path and returns false
+  bool OutOfRange();
+  bool InRange(double v);  // true, or an issue when the field's range leaves `v` out
 
   template <typename T>
   bool ReadVector(T& v);
@@ -134,6 +164,13 @@ void JsonArchive::Field(std::string_view key, T& value) {
     Value(value);
     Leave();
   }
+}
+
+template <typename T>
+void JsonArchive::Field(std::string_view key, T& value, JsonRange range) {
+  const JsonRange* outer = reading_ ? SetRange(&range) : nullptr;
+  Field(key, value);
+  if (reading_) SetRange(outer);
 }
 
 template <typename T>
@@ -202,7 +239,10 @@ bool JsonArchive::Value(T& value) {
       return true;
     }
     if (!ExpectObject()) return false;
+    const JsonRange* outer = SetRange(nullptr);  // a range is for the numbers of one field, not a record's
     Describe(*this, value);
+    SetRange(outer);
+    ReportUnreadKeys();
     return true;
   }
 }

@@ -41,6 +41,13 @@ class JsonDocument {
   // The member of an object node called `key`, searched from `hint` onwards first (readers ask for
   // keys in the order they were written, so this is usually found at once). `hint` is moved past it.
   std::optional<NodeId> Member(const Node& object, std::string_view key, std::uint32_t& hint) const;
+  // Key of member `index` of an object node, in text order; members of all objects are numbered
+  // together, member `index` of `object` being number object.offset + index.
+  std::string_view Key(const Node& object, std::uint32_t index) const {
+    const Entry& e = members_[object.offset + index];
+    return std::string_view(buffer_).substr(e.keyOffset, e.keySize);
+  }
+  size_t MemberCount() const { return members_.size(); }
 
  private:
   friend class JsonDocumentBuilder;

@@ -14,24 +14,9 @@ std::string ErrnoText() {
 }
 }  // namespace
 
-std::optional<std::string> ReadJsonFileText(const std::filesystem::path& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) {
-    Log::Error("JSON {0}: cannot open ({1})", file.string(), ErrnoText());
-    return std::nullopt;
-  }
-  std::string text;
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool failed = std::ferror(f) != 0;
-  std::string why = failed ? ErrnoText() : std::string();
-  std::fclose(f);
-  if (failed) {
-    Log::Error("JSON {0}: cannot read ({1})", file.string(), why);
-    return std::nullopt;
-  }
-  return text;
+void LogJsonRead(std::string_view source, const std::string& error, const std::vector<JsonIssue>& issues) {
+  if (!error.empty()) Log::Error("JSON {0}: {1}", source, error);
+  for (const JsonIssue& issue : issues) Log::Warning("JSON {0}: {1}; keeping the default", source, issue.Text());
 }
 
 bool WriteJsonFileText(const std::filesystem::path& file, std::string_view text, std::string* error) {

@@ -39,7 +39,8 @@ void CallScheduler::Run(double now) {
   for (auto& e : entries_)
     if (!e.cancelled && e.due <= now) due.emplace_back(e.due, e.order);
   std::sort(due.begin(), due.end());
-  for (auto [time, order] : due) {
+  for (const auto& next : due) {
+    const auto order = next.second;
     // Look the entry up afresh: an earlier call may have scheduled (grown the vector) or cancelled.
     auto it = std::find_if(entries_.begin(), entries_.end(), [order](const Entry& e) { return e.order == order; });
     if (it == entries_.end() || it->cancelled) continue;

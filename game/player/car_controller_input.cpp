@@ -13,12 +13,15 @@
 #include "game/player/game_controller.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
+#include "game/vehicle/scripted_car_control.h"
 
 namespace game {
 bool CarControllerInput::Initialize(VehicleController* vehicle) {
   const bool ok = InitializePlayer::Initialize(vehicle);
-  // A route driver keeps its car; any other driver (a scripted drive, a chaser) hands it to the player.
-  if (CarController* car = Car(); car && !car->GetComponent<PositioningAIControl>())
+  // A route driver keeps its car; any other driver (a chaser, say) hands it to the player. A drive
+  // file (--drive) keeps it too: the run is the file's, and the player only watches.
+  if (CarController* car = Car();
+      car && !car->GetComponent<PositioningAIControl>() && !car->GetComponent<ScriptedCarControl>())
     car->CarControl = engine::Ref<ICarControl>(this);
   return ok;
 }

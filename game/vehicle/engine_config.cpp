@@ -6,26 +6,26 @@
 namespace game {
 
 void Describe(engine::JsonArchive& a, EngineConfig& c) {
-  a.Field("MaxMotorTorque", c.MaxMotorTorque);
-  DescribeCurve(a, "MotorTorqueFromRpmCurve", c.MotorTorqueFromRpmCurve);
-  a.Field("MaxRPM", c.MaxRPM);
-  a.Field("MinRPM", c.MinRPM);
-  a.Field("RPMEngineToRPMWheelsFast", c.RPMEngineToRPMWheelsFast);
-  a.Field("RPMEngineToRPMWheelsSlow", c.RPMEngineToRPMWheelsSlow);
-  a.Field("SpeedLimit", c.SpeedLimit);
-  a.Field("CutOffRPM", c.CutOffRPM);
-  a.Field("TargetCutOffRPM", c.TargetCutOffRPM);
-  a.Field("CutOffTime", c.CutOffTime);
-  a.Field("EnableTurbo", c.EnableTurbo);
-  a.Field("TurboIncreaseSpeed", c.TurboIncreaseSpeed);
-  a.Field("TurboDecreaseSpeed", c.TurboDecreaseSpeed);
-  a.Field("TurboAdditionalTorque", c.TurboAdditionalTorque);
-  a.Field("EnableBoost", c.EnableBoost);
-  a.Field("BoostAmount", c.BoostAmount);
-  a.Field("BoostAdditionalPower", c.BoostAdditionalPower);
-  a.Field("ProbabilityBackfire", c.ProbabilityBackfire);
-  a.Field("RPMToNextGear", c.RPMToNextGear);
-  a.Field("RPMToPrevGearDiff", c.RPMToPrevGearDiff);
+  a.Field("maxMotorTorque", c.MaxMotorTorque, {0, 1e5});
+  DescribeCurve(a, "motorTorqueFromRpmCurve", c.MotorTorqueFromRpmCurve);
+  a.Field("maxRPM", c.MaxRPM, {100, 30000});
+  a.Field("minRPM", c.MinRPM, {0, 30000});
+  a.Field("rpmEngineToRPMWheelsFast", c.RPMEngineToRPMWheelsFast, {0, 1000});
+  a.Field("rpmEngineToRPMWheelsSlow", c.RPMEngineToRPMWheelsSlow, {0, 1000});
+  a.Field("speedLimit", c.SpeedLimit, {0, 1000});
+  a.Field("cutOffRPM", c.CutOffRPM, {0, 30000});
+  a.Field("targetCutOffRPM", c.TargetCutOffRPM, {0, 30000});
+  a.Field("cutOffTime", c.CutOffTime, {0, 10});
+  a.Field("enableTurbo", c.EnableTurbo);
+  a.Field("turboIncreaseSpeed", c.TurboIncreaseSpeed, {0, 1000});
+  a.Field("turboDecreaseSpeed", c.TurboDecreaseSpeed, {0, 1000});
+  a.Field("turboAdditionalTorque", c.TurboAdditionalTorque, {0, 10});
+  a.Field("enableBoost", c.EnableBoost);
+  a.Field("boostAmount", c.BoostAmount, {0, 1000});
+  a.Field("boostAdditionalPower", c.BoostAdditionalPower, {0, 10});
+  a.Field("probabilityBackfire", c.ProbabilityBackfire, {0, 1});
+  a.Field("rpmToNextGear", c.RPMToNextGear, {0, 30000});
+  a.Field("rpmToPrevGearDiff", c.RPMToPrevGearDiff, {0, 30000});
 }
 
 }  // namespace game

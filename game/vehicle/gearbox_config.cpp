@@ -5,13 +5,13 @@
 namespace game {
 
 void Describe(engine::JsonArchive& a, GearboxConfig& c) {
-  a.Field("ChangeUpGearTime", c.ChangeUpGearTime);
-  a.Field("ChangeDownGearTime", c.ChangeDownGearTime);
-  a.Field("AutomaticGearBox", c.AutomaticGearBox);
-  a.Field("GearsRatio", c.GearsRatio);
-  a.Field("MainRatio", c.MainRatio);
-  a.Field("HasRGear", c.HasRGear);
-  a.Field("ReversGearRatio", c.ReversGearRatio);
+  a.Field("changeUpGearTime", c.ChangeUpGearTime, {0, 10});
+  a.Field("changeDownGearTime", c.ChangeDownGearTime, {0, 10});
+  a.Field("automaticGearBox", c.AutomaticGearBox);
+  a.Field("gearsRatio", c.GearsRatio);
+  a.Field("mainRatio", c.MainRatio);
+  a.Field("hasRGear", c.HasRGear);
+  a.Field("reversGearRatio", c.ReversGearRatio, {0.05, 50});
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/json/json_archive.h"
 #include "engine/json/json_record.h"
 #include "engine/physics/rigid_body.h"
@@ -14,11 +15,19 @@
 
 namespace game {
 
+namespace {
+// Far past any scene of ours; a car placed beyond is a broken file, not a test.
+constexpr engine::JsonRange kPlace{-1e4, 1e4};  // m
+constexpr engine::JsonRange kAngle{-720, 720};  // deg
+constexpr engine::JsonRange kTime{0, 86400};    // s: a day of driving
+constexpr size_t kMaxResets = 100;              // each lifts the car; thousands would throw it into orbit
+}  // namespace
+
 void Describe(engine::JsonArchive& a, DriveStart& s) {
-  a.Field("position", s.position);
-  a.Field("heading", s.heading);
-  a.Field("pitch", s.pitch);
-  a.Field("roll", s.roll);
+  a.Field("position", s.position, kPlace);
+  a.Field("heading", s.heading, kAngle);
+  a.Field("pitch", s.pitch, kAngle);
+  a.Field("roll", s.roll, kAngle);
   a.Field("speed", s.speed);
 }
 
@@ -38,7 +47,7 @@ struct RawScript {
 };
 
 void Describe(engine::JsonArchive& a, RawKey& k) {
-  a.Field("time", k.time);
+  a.Field("time", k.time, kTime);
   a.Field("acceleration", k.acceleration);
   a.Field("brakeReverse", k.brakeReverse);
   a.Field("horizontal", k.horizontal);
@@ -51,25 +60,8 @@ void Describe(engine::JsonArchive& a, RawScript& s) {
   a.Field("car", s.car);
   a.Field("start", s.start);
   a.Field("keys", s.keys);
-  a.Field("resets", s.resets);
+  a.Field("resets", s.resets, kTime);
 }
-
-// The JSON reader only warns about a field of the wrong type; in a drive file that is an error,
-// since a pedal silently left at its old value makes a run that measures the wrong thing.
-class WarningCounter {
- public:
-  WarningCounter() {
-    sink_ = engine::Log::AddSink([this](const engine::LogLine& line) {
-      if (line.level == engine::LogLevel::Warning && first_.empty()) first_ = line.text;
-    });
-  }
-  ~WarningCounter() { engine::Log::RemoveSink(sink_); }
-  const std::string& first() const { return first_; }
-
- private:
-  int sink_ = -1;
-  std::string first_;
-};
 
 bool InRange(const std::optional<float>& v, float lo, float hi) {
   return !v || (std::isfinite(*v) && *v >= lo && *v <= hi);
@@ -86,19 +78,18 @@ DriveKey DriveScript::Sample(float time) const {
 }
 
 std::optional<DriveScript> ParseDriveScript(std::string_view text, std::string_view source) {
-  std::optional<RawScript> raw;
-  std::string typeProblem;
-  {
-    WarningCounter warnings;
-    raw = engine::FromJson<RawScript>(text, source);
-    typeProblem = warnings.first();
-  }
-  if (!raw) return std::nullopt;  // FromJson said why, with the position
+  engine::JsonRead<RawScript> read = engine::ReadJson<RawScript>(text);
   auto fail = [&](const std::string& what) {
     engine::Log::Error("drive file {0}: {1}; the drive is not played", source, what);
     return std::nullopt;
   };
-  if (!typeProblem.empty()) return fail(typeProblem);
+  if (!read.value) return fail(read.error);
+  // Unlike a car, a drive is refused for any field it cannot take: a pedal silently left at its old
+  // value, or a misspelt one never pressed, makes a run that measures the wrong thing.
+  if (!read.issues.empty()) return fail(read.issues.front().Text());
+  const std::optional<RawScript>& raw = read.value;
+  if (raw->resets.size() > kMaxResets)
+    return fail(engine::Format("'resets' has {0} times; at most {1}", raw->resets.size(), kMaxResets));
   if (!raw->keys || raw->keys->empty()) return fail("'keys' is missing or empty");
   if (raw->start && !raw->start->position.empty() && raw->start->position.size() != 3)
     return fail("'start.position' needs three numbers [x, y, z]");
@@ -145,8 +136,12 @@ std::optional<DriveScript> ParseDriveScript(std::string_view text, std::string_v
 }
 
 std::optional<DriveScript> LoadDriveScript(const std::filesystem::path& file) {
-  std::optional<std::string> text = engine::detail::ReadJsonFileText(file);
-  if (!text) return std::nullopt;
+  std::string why;
+  std::optional<std::string> text = engine::ReadTextFile(file, why);
+  if (!text) {
+    engine::Log::Error("drive file {0}: cannot be read ({1}); the drive is not played", file.string(), why);
+    return std::nullopt;
+  }
   return ParseDriveScript(*text, file.string());
 }
 
@@ -159,10 +154,6 @@ void ScriptedCarControl::OnStart() {
 
 void ScriptedCarControl::OnStep() {
   VehicleController* vehicle = GetComponent<VehicleController>();
-  // A drive file drives its car from start to end: the player bound to the car watches and does not
-  // take it over.
-  if (auto* car = dynamic_cast<CarController*>(vehicle); car && car->CarControl.get() != this)
-    car->CarControl = engine::Ref<ICarControl>(this);
   engine::RigidBody* body = vehicle ? vehicle->RB() : nullptr;
   if (!body) return;
   const float speed = Script.start ? Script.start->speed : 0.0f;

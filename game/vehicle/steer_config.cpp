@@ -6,20 +6,20 @@
 namespace game {
 
 void Describe(engine::JsonArchive& a, SteerConfig& c) {
-  a.Field("MaxSteerAngle", c.MaxSteerAngle);
-  a.Field("EnableSteerLimit", c.EnableSteerLimit);
-  DescribeCurve(a, "SteerLimitCurve", c.SteerLimitCurve);
-  DescribeCurve(a, "SteerChangeSpeedToVelocity", c.SteerChangeSpeedToVelocity);
-  DescribeCurve(a, "SteerChangeSpeedFromVelocity", c.SteerChangeSpeedFromVelocity);
-  a.Field("MaxVelocityAngleForHelp", c.MaxVelocityAngleForHelp);
-  a.Field("MinSpeedForHelp", c.MinSpeedForHelp);
-  a.Field("HelpDriftIntensity", c.HelpDriftIntensity);
-  DescribeCurve(a, "HandBrakeAngularHelpCurve", c.HandBrakeAngularHelpCurve);
-  DescribeCurve(a, "DriftResistanceCurve", c.DriftResistanceCurve);
-  a.Field("MaxSpeedForMaxAngularHelp", c.MaxSpeedForMaxAngularHelp);
-  a.Field("DriftLimitAngle", c.DriftLimitAngle);
-  a.Field("ABS", c.ABS);
-  a.Field("TCS", c.TCS);
+  a.Field("maxSteerAngle", c.MaxSteerAngle, {0, 90});
+  a.Field("enableSteerLimit", c.EnableSteerLimit);
+  DescribeCurve(a, "steerLimitCurve", c.SteerLimitCurve);
+  DescribeCurve(a, "steerChangeSpeedToVelocity", c.SteerChangeSpeedToVelocity);
+  DescribeCurve(a, "steerChangeSpeedFromVelocity", c.SteerChangeSpeedFromVelocity);
+  a.Field("maxVelocityAngleForHelp", c.MaxVelocityAngleForHelp, {0, 180});
+  a.Field("minSpeedForHelp", c.MinSpeedForHelp, {0, 1000});
+  a.Field("helpDriftIntensity", c.HelpDriftIntensity, {0, 100});
+  DescribeCurve(a, "handBrakeAngularHelpCurve", c.HandBrakeAngularHelpCurve);
+  DescribeCurve(a, "driftResistanceCurve", c.DriftResistanceCurve);
+  a.Field("maxSpeedForMaxAngularHelp", c.MaxSpeedForMaxAngularHelp, {0, 1000});
+  a.Field("driftLimitAngle", c.DriftLimitAngle, {0, 180});
+  a.Field("abs", c.ABS, {0, 1});
+  a.Field("tcs", c.TCS, {0, 1});
 }
 
 }  // namespace game

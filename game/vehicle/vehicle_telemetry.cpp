@@ -176,11 +176,30 @@ bool VehicleTelemetry::OpenFile(const std::filesystem::path& file) {
     return false;
   }
   out_ = std::move(out);
+  path_ = file;
+  failed_ = false;
   return true;
 }
 
-void VehicleTelemetry::WriteTo(std::shared_ptr<std::ofstream> out) {
+void VehicleTelemetry::WriteTo(std::shared_ptr<std::ofstream> out, std::filesystem::path path) {
   out_ = std::move(out);
+  path_ = std::move(path);
+}
+
+bool VehicleTelemetry::Finish() {
+  if (out_) {
+    out_->flush();
+    if (!*out_) Fail();
+    out_.reset();
+  }
+  return !failed_;
+}
+
+void VehicleTelemetry::Fail() {
+  out_.reset();
+  if (failed_) return;
+  failed_ = true;
+  engine::Log::Error("telemetry: cannot write {0}; the rows from {1} on are lost", path_.string(), rows_);
 }
 
 void VehicleTelemetry::OnCreate() {
@@ -197,13 +216,15 @@ void VehicleTelemetry::OnStep() {
   heading_ = row.heading;
   haveHeading_ = true;
   ++rows_;
-  if (out_) *out_ << TelemetryLine(row) << '\n';
+  if (out_) {
+    *out_ << TelemetryLine(row) << '\n';
+    if (!*out_) Fail();
+  }
   if (OnRow) OnRow(row);
 }
 
 void VehicleTelemetry::OnDestroy() {
-  if (out_) out_->flush();
-  out_.reset();
+  Finish();
 }
 
 }  // namespace game

@@ -75,8 +75,13 @@ class VehicleTelemetry : public engine::Component {
   bool OpenFile(const std::filesystem::path& file);
   // Writes the lines to a stream shared with other telemetry components (one file for a run that
   // changes cars or reloads its scene).
-  void WriteTo(std::shared_ptr<std::ofstream> out);
+  void WriteTo(std::shared_ptr<std::ofstream> out, std::filesystem::path path);
   const std::shared_ptr<std::ofstream>& output() const { return out_; }
+  const std::filesystem::path& path() const { return path_; }
+  // Writes out what is buffered and closes the file; false when any row could not be written (a
+  // full disk, /dev/full), which is said once in the log.
+  bool Finish();
+  bool failed() const { return failed_; }
 
   void OnCreate() override;
   void OnStep() override;
@@ -86,7 +91,11 @@ class VehicleTelemetry : public engine::Component {
 
  private:
   engine::Ref<CarController> car_;
+  void Fail();
+
   std::shared_ptr<std::ofstream> out_;
+  std::filesystem::path path_;
+  bool failed_ = false;
   std::int64_t steps_ = 0;
   std::int64_t rows_ = 0;
   float heading_ = 0.0f;

@@ -18,7 +18,6 @@
 
 #include "content/content.h"
 #include "content/vehicles/car_template.h"
-#include "content/vehicles/car_tuning.h"
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
@@ -43,6 +42,7 @@
 #include "game/damage/moveable_do.h"
 #include "game/damage/vehicle_damage_controller.h"
 #include "game/vehicle/car_controller.h"
+#include "game/vehicle/car_tuning.h"
 #include "game/vehicle/wheel.h"
 
 namespace content {
@@ -94,7 +94,7 @@ class CarDamageTest : public ::testing::Test {
     names = RegisterCars(rt);
     ASSERT_FALSE(names.empty());
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ContentDir()) / "cars"))
-      if (std::optional<CarTuning> t = LoadCarTuning(entry.path())) tunings[t->Name] = *t;
+      if (std::optional<game::CarTuning> t = game::LoadCarTuning(entry.path())) tunings[t->Name] = *t;
     floor = &rt.activeScene().CreateObject("Floor");
     floor->transform().SetPosition({0, -0.5f, 0});
     floor->AddComponent<engine::BoxCollider>().size = {200, 1, 200};
@@ -110,11 +110,11 @@ class CarDamageTest : public ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) rt.Frame(kDt);
   }
-  const CarTuning& Tuning(const std::string& name) { return tunings.at(name); }
+  const game::CarTuning& Tuning(const std::string& name) { return tunings.at(name); }
 
   engine::Runtime rt;
   std::vector<std::string> names;
-  std::map<std::string, CarTuning> tunings;
+  std::map<std::string, game::CarTuning> tunings;
   SceneObject* floor = nullptr;
 };
 
@@ -122,7 +122,7 @@ TEST_F(CarDamageTest, TheControllerDeformsTheBodyAndItsHulls) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     SceneObject& car = Spawn(name);
-    const DamageTuning& d = Tuning(name).Damage;
+    const game::DamageTuning& d = Tuning(name).Damage;
     auto* vdc = car.GetComponent<game::VehicleDamageController>();
     ASSERT_NE(vdc, nullptr);
     ASSERT_TRUE(vdc->IsInitialized());
@@ -178,7 +178,7 @@ TEST_F(CarDamageTest, PanelsComeLooseOnHingesThatOpenTheRightWay) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     SceneObject& car = Spawn(name);
-    const CarTuning& t = Tuning(name);
+    const game::CarTuning& t = Tuning(name);
     std::vector<std::pair<std::string, Kind>> expected = {{"DoorFrontLeft", Kind::Door}, {"DoorFrontRight", Kind::Door},
                                                           {"Hood", Kind::Hood},          {"BootLid", Kind::BootLid},
                                                           {"BumperFront", Kind::Bumper}, {"BumperRear", Kind::Bumper}};
@@ -198,10 +198,10 @@ TEST_F(CarDamageTest, PanelsComeLooseOnHingesThatOpenTheRightWay) {
       auto* d = o->GetComponent<game::DetachableObject>();
       ASSERT_NE(d, nullptr);
       EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const auto& r) { return r.get() == d; }));
-      const PanelTuning& p = kind == Kind::Door      ? t.Damage.Door
-                             : kind == Kind::Hood    ? t.Damage.Hood
-                             : kind == Kind::BootLid ? t.Damage.BootLid
-                                                     : t.Damage.Bumper;
+      const game::PanelTuning& p = kind == Kind::Door      ? t.Damage.Door
+                                   : kind == Kind::Hood    ? t.Damage.Hood
+                                   : kind == Kind::BootLid ? t.Damage.BootLid
+                                                           : t.Damage.Bumper;
       EXPECT_EQ(d->Mass, p.Mass);
       EXPECT_EQ(d->LooseForce, p.LooseForce);
       EXPECT_EQ(d->BreakForce, p.BreakForce);
@@ -273,7 +273,7 @@ TEST_F(CarDamageTest, PanesCrackWithShardsAndTheirOwnSound) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     SceneObject& car = Spawn(name);
-    const PartHealthTuning& h = Tuning(name).Damage.Health;
+    const game::PartHealthTuning& h = Tuning(name).Damage.Health;
     const bool rearDoors = Tuning(name).Body.DoorsPerSide == 2;
     struct Pane {
       const char* name;
@@ -430,11 +430,11 @@ TEST_F(CarDamageTest, AtRestTheCarSagsOnItsSpringsAndTheBodyStaysClear) {
   for (size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
     SceneObject& car = *cars[i];
-    const CarTuning& t = Tuning(names[i]);
+    const game::CarTuning& t = Tuning(names[i]);
     EXPECT_NEAR(car.transform().position().y, 0.0f, 0.003f) << "rest height as built";
     EXPECT_GT(car.transform().up().y, 0.9999f);
     EXPECT_LT(car.GetComponent<engine::RigidBody>()->velocity().magnitude(), 0.01f);
-    for (const WheelTuning& w : t.Wheels) {
+    for (const game::WheelTuning& w : t.Wheels) {
       SCOPED_TRACE(w.Name);
       SceneObject* wheel = FindNamed(car, "Wheel" + w.Name);
       ASSERT_NE(wheel, nullptr);
@@ -456,7 +456,7 @@ TEST_F(CarDamageTest, AHardHitOnTheLeftFrontDentsTheLeftFrontOnly) {
   SceneObject& car = Spawn("Hatch");
   Frames(10);
   auto* vdc = car.GetComponent<game::VehicleDamageController>();
-  const BodyTuning& b = Tuning("Hatch").Body;
+  const game::BodyTuning& b = Tuning("Hatch").Body;
   // Something coming in at 60 km/h from ahead and to the left, meeting the front left corner.
   engine::Collision hit;
   const Vector3 in = Vector3(1, 0, -1).normalized();
@@ -576,15 +576,15 @@ TEST_F(SideHitTest, ALooseDoorHangsOnUntilSomethingHitsIt) {
 // ---- The tuning file's damage block ----
 
 std::string CarWith(const std::string& extra) {
-  const std::string w = R"("Position": [0, 0.3, 1], "Drive": true})";
-  return R"({"Name": "T", "Mass": 600, "Gearbox": {"GearsRatio": [3], "MainRatio": 4},
-      "Engine": {"MotorTorqueFromRpmCurve": [{"time": 0, "value": 1}]},
-      "Wheels": [{"Name": "W0", )" +
-         w + R"(, {"Name": "W1", )" + w + R"(, {"Name": "W2", )" + w + "]" + extra + "}";
+  const std::string w = R"("position": [0, 0.3, 1], "drive": true})";
+  return R"({"name": "T", "mass": 600, "gearbox": {"gearsRatio": [3], "mainRatio": 4},
+      "engine": {"motorTorqueFromRpmCurve": [{"time": 0, "value": 1}]},
+      "wheels": [{"name": "W0", )" +
+         w + R"(, {"name": "W1", )" + w + R"(, {"name": "W2", )" + w + "]" + extra + "}";
 }
 
-void ExpectDefaults(const DamageTuning& d) {
-  const DamageTuning defaults;
+void ExpectDefaults(const game::DamageTuning& d) {
+  const game::DamageTuning defaults;
   EXPECT_EQ(d.DamageFactor, defaults.DamageFactor);
   EXPECT_EQ(d.MaxDeformRadiusInMaxMag, defaults.MaxDeformRadiusInMaxMag);
   EXPECT_EQ(d.DeformMultiplier, defaults.DeformMultiplier);
@@ -596,52 +596,54 @@ void ExpectDefaults(const DamageTuning& d) {
 }
 
 TEST(CarDamageTuning, ABrokenDamageBlockLogsOnceAndTheCarTakesTheDefaults) {
+  // A value of the wrong type costs that value (a warning); a block that reads but would not work
+  // costs the block (an error).
   struct Case {
     const char* block;
     const char* fragment;
+    engine::LogLevel level = engine::LogLevel::Error;
   };
   const Case cases[] = {
-      {R"("Damage": 5)", "'Damage' should be"},
-      {R"("Damage": {"DamageFactor": "hard"})", "'Damage.DamageFactor' should be"},
-      {R"("Damage": {"Door": {"Mass": -3}})", "'Damage.Door.Mass' = -3 must be above 0"},
-      {R"("Damage": {"MaxDeformRadiusInMaxMag": 0})", "'Damage.MaxDeformRadiusInMaxMag' = 0 must be above 0"},
-      {R"("Damage": {"Health": {"Lamp": 0}})", "'Damage.Health.Lamp' = 0 must be above 0"},
-      {R"("Damage": {"DeformMultiplier": -0.1})", "'Damage.DeformMultiplier' = -0.1 is below 0"},
-      {R"("Damage": {"DamageDistanceCurve": []})", "'Damage.DamageDistanceCurve' has no keys"},
-      {R"("Damage": {"DamageDistanceCurve": [{"time": 0, "value": 0}, {"time": 1, "value": 0}]})",
+      {R"("damage": 5)", "'damage' should be an object", engine::LogLevel::Warning},
+      {R"("damage": {"damageFactor": "hard"})", "'damage.damageFactor' should be a number", engine::LogLevel::Warning},
+      {R"("damage": {"door": {"mass": -3}})", "'damage.door.mass' = -3 must be above 0"},
+      {R"("damage": {"maxDeformRadiusInMaxMag": 0})", "'damage.maxDeformRadiusInMaxMag' = 0 must be above 0"},
+      {R"("damage": {"health": {"lamp": 0}})", "'damage.health.lamp' = 0 must be above 0"},
+      {R"("damage": {"deformMultiplier": -0.1})", "'damage.deformMultiplier' = -0.1 is below 0"},
+      {R"("damage": {"damageDistanceCurve": []})", "'damage.damageDistanceCurve' has no keys"},
+      {R"("damage": {"damageDistanceCurve": [{"time": 0, "value": 0}, {"time": 1, "value": 0}]})",
        "is 0 at the contact"},
-      {R"("Damage": {"DamageDistanceCurve": [{"time": 0, "value": 1}, {"time": 1, "value": -1}]})",
+      {R"("damage": {"damageDistanceCurve": [{"time": 0, "value": 1}, {"time": 1, "value": -1}]})",
        "has the value -1 at 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
     engine::LogCapture cap;
-    const std::optional<CarTuning> t = ParseCarTuning(CarWith(std::string(", ") + c.block), "cars/t.json");
+    const std::optional<game::CarTuning> t = game::ParseCarTuning(CarWith(std::string(", ") + c.block), "cars/t.json");
     ASSERT_TRUE(t) << "the car still loads";
-    EXPECT_EQ(cap.Count(engine::LogLevel::Error), 1);
-    EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, c.fragment))
-        << ::testing::PrintToString(cap.Texts(engine::LogLevel::Error))
-        << ::testing::PrintToString(cap.Texts(engine::LogLevel::Warning));
-    EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "cars/t.json"));
+    EXPECT_EQ(cap.Count(engine::LogLevel::Error) + cap.Count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(cap.Contains(c.level, c.fragment)) << ::testing::PrintToString(cap.Texts(engine::LogLevel::Error))
+                                                   << ::testing::PrintToString(cap.Texts(engine::LogLevel::Warning));
+    EXPECT_TRUE(cap.Contains(c.level, "cars/t.json"));
     ExpectDefaults(t->Damage);
   }
 }
 
 TEST(CarDamageTuning, MissingFieldsTakeTheDefaults) {
   engine::LogCapture cap;
-  const std::optional<CarTuning> none = ParseCarTuning(CarWith(""), "t.json");
+  const std::optional<game::CarTuning> none = game::ParseCarTuning(CarWith(""), "t.json");
   ASSERT_TRUE(none);
   ExpectDefaults(none->Damage);
 
-  const std::optional<CarTuning> some =
-      ParseCarTuning(CarWith(R"(, "Damage": {"DeformMultiplier": 0.5, "Door": {"Mass": 30},
-                 "DamageDistanceCurve": [{"time": 0, "value": 1}, {"time": 1, "value": 0}]})"),
-                     "t.json");
+  const std::optional<game::CarTuning> some =
+      game::ParseCarTuning(CarWith(R"(, "damage": {"deformMultiplier": 0.5, "door": {"mass": 30},
+                 "damageDistanceCurve": [{"time": 0, "value": 1}, {"time": 1, "value": 0}]})"),
+                           "t.json");
   ASSERT_TRUE(some);
   EXPECT_EQ(some->Damage.DeformMultiplier, 0.5f);
   EXPECT_EQ(some->Damage.Door.Mass, 30.0f);
-  EXPECT_EQ(some->Damage.Door.LooseForce, DamageTuning().Door.LooseForce);
-  EXPECT_EQ(some->Damage.Hood.Mass, DamageTuning().Hood.Mass);
+  EXPECT_EQ(some->Damage.Door.LooseForce, game::DamageTuning().Door.LooseForce);
+  EXPECT_EQ(some->Damage.Hood.Mass, game::DamageTuning().Hood.Mass);
   EXPECT_NEAR(some->Damage.DamageDistanceCurve.Evaluate(0.25f), 0.75f, 1e-4f) << "keys without tangents: linear";
   EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
   EXPECT_EQ(cap.Count(engine::LogLevel::Warning), 0);
@@ -650,10 +652,11 @@ TEST(CarDamageTuning, MissingFieldsTakeTheDefaults) {
 TEST(CarDamageTuning, DoorsPerSideIsOneOrTwo) {
   for (int doors : {0, 3}) {
     engine::LogCapture cap;
-    EXPECT_FALSE(ParseCarTuning(CarWith(R"(, "Body": {"DoorsPerSide": )" + std::to_string(doors) + "}"), "t.json"));
-    EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "'Body.DoorsPerSide' = " + std::to_string(doors)));
+    EXPECT_FALSE(
+        game::ParseCarTuning(CarWith(R"(, "body": {"doorsPerSide": )" + std::to_string(doors) + "}"), "t.json"));
+    EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "'body.doorsPerSide' = " + std::to_string(doors)));
   }
-  EXPECT_TRUE(ParseCarTuning(CarWith(R"(, "Body": {"DoorsPerSide": 2})"), "t.json"));
+  EXPECT_TRUE(game::ParseCarTuning(CarWith(R"(, "body": {"doorsPerSide": 2})"), "t.json"));
 }
 
 TEST(CarDamageTuning, TheShippedCarsCarryTheirOwnDamageBlocks) {
@@ -661,13 +664,13 @@ TEST(CarDamageTuning, TheShippedCarsCarryTheirOwnDamageBlocks) {
   int cars = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ContentDir()) / "cars")) {
     SCOPED_TRACE(entry.path().filename().string());
-    const std::optional<CarTuning> t = LoadCarTuning(entry.path());
+    const std::optional<game::CarTuning> t = game::LoadCarTuning(entry.path());
     ASSERT_TRUE(t);
     ++cars;
-    const DamageTuning& d = t->Damage;
+    const game::DamageTuning& d = t->Damage;
     std::ifstream in(entry.path());
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("\"Damage\": {"), std::string::npos) << "the file sets its own";
+    EXPECT_NE(text.find("\"damage\": {"), std::string::npos) << "the file sets its own";
     EXPECT_GT(d.Door.Mass, 10.0f) << "doors weigh a few dozen kg";
     EXPECT_LT(d.Door.Mass, 50.0f);
   }

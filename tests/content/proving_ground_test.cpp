@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "content/content.h"
-#include "content/vehicles/car_tuning.h"
 #include "content/vehicles/drive_session.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
@@ -24,6 +23,7 @@
 #include "game/camera/camera_controller.h"
 #include "game/player/car_controller_input.h"
 #include "game/vehicle/car_controller.h"
+#include "game/vehicle/car_tuning.h"
 #include "game/vehicle/vehicle_telemetry.h"
 
 namespace content {
@@ -78,7 +78,8 @@ const TelemetryRow& At(const DriveRun& run, float time) {
 TEST(ProvingGround, FullThrottleShiftsUpThroughEveryGearAndBackDownUnderBraking) {
   const DriveRun run = Drive(DriveFile("full_throttle"));
   ASSERT_FALSE(run.rows.empty());
-  const std::optional<CarTuning> hatch = LoadCarTuning(std::filesystem::path(ContentDir()) / "cars" / "hatch.json");
+  const std::optional<game::CarTuning> hatch =
+      game::LoadCarTuning(std::filesystem::path(ContentDir()) / "cars" / "hatch.json");
   ASSERT_TRUE(hatch);
   const int top = static_cast<int>(hatch->Gearbox.GearsRatio.size());
 
@@ -107,7 +108,8 @@ TEST(ProvingGround, AbsStopFrom100IsWithinTenPercentOfTheIdealDistance) {
   const DriveRun run = Drive(DriveFile("abs_stop"));
   ASSERT_FALSE(run.rows.empty());
   // mu: the tyres' peak forward grip on asphalt (friction-curve ExtremumValue x surface stiffness 1).
-  const std::optional<CarTuning> hatch = LoadCarTuning(std::filesystem::path(ContentDir()) / "cars" / "hatch.json");
+  const std::optional<game::CarTuning> hatch =
+      game::LoadCarTuning(std::filesystem::path(ContentDir()) / "cars" / "hatch.json");
   ASSERT_TRUE(hatch);
   const float mu = hatch->Wheels[0].ForwardFriction.extremumValue * 1.0f;
 

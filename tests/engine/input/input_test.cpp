@@ -365,14 +365,14 @@ TEST_F(InputTest, BadAxisEntriesAreLoggedWithTheirLineAndLeftOut) {
     const char* fragment;
   };
   const Case cases[] = {
-      {R"({"name": "Steer", "positiveButton": "lefft"})", "axes[1].positiveButton: unknown key name 'lefft'"},
-      {R"({"name": "Steer", "type": "wheel"})", "axes[1].type"},
-      {R"({"name": "Steer", "sensitivty": 3})", "axes[1].sensitivty: unknown field"},
-      {R"({"name": "Steer", "gravity": "fast"})", "axes[1].gravity: should be a number, found string"},
-      {R"({"name": "Steer", "type": "joystick", "axis": 9})", "axes[1].axis: 9 is outside 0..5"},
-      {R"({"name": "Steer", "dead": 1})", "axes[1].dead"},
-      {R"({"positiveButton": "a"})", "axes[1].name: is missing"},
-      {R"(7)", "axes[1]: should be an object"},
+      {R"({"name": "Steer", "positiveButton": "lefft"})", "'axes[1].positiveButton' names no key: 'lefft'"},
+      {R"({"name": "Steer", "type": "wheel"})", "'axes[1].type' = 'wheel' is not key, mouse or joystick"},
+      {R"({"name": "Steer", "sensitivty": 3})", "'axes[1].sensitivty' is not a known field"},
+      {R"({"name": "Steer", "gravity": "fast"})", "'axes[1].gravity' should be a number, found a string"},
+      {R"({"name": "Steer", "type": "joystick", "axis": 9})", "'axes[1].axis' = 9 is outside 0..5"},
+      {R"({"name": "Steer", "dead": 1})", "'axes[1].dead' = 1 is outside 0..0.99"},
+      {R"({"positiveButton": "a"})", "'axes[1].name' is missing"},
+      {R"(7)", "'axes[1]' should be an object"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("{\"axes\": [\n  {\"name\": \"Jump\", \"positiveButton\": \"space\"},\n  ") +
@@ -387,7 +387,8 @@ TEST_F(InputTest, BadAxisEntriesAreLoggedWithTheirLineAndLeftOut) {
 
   LogCapture cap;
   EXPECT_FALSE(input.LoadAxes("{\"axes\": [\n  {\"name\": \"Jump\",, }\n]}", "broken.json"));
-  EXPECT_TRUE(cap.Contains(LogLevel::Error, "broken.json: line 2, column 19")) << cap.Texts(LogLevel::Error)[0];
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "broken.json: malformed at byte 30 (line 2, column 19)"))
+      << cap.Texts(LogLevel::Error)[0];
   EXPECT_FALSE(input.LoadAxes("[]", "list.json"));
   EXPECT_EQ(cap.Count(LogLevel::Error), 2);
   EXPECT_EQ(input.axes().size(), 2u) << "a table that does not parse keeps the current one";
@@ -511,18 +512,19 @@ TEST_F(InputTest, BadTimelinesNameTheLineAndFieldAndStayInactive) {
     const char* fragment;
   };
   const Case cases[] = {
-      {R"({"frame": 2, "type": "key", "key": "lefft", "down": true})", "events[1].key: unknown key name 'lefft'"},
-      {R"({"frame": 2, "type": "jump"})", "events[1].type: unknown event type 'jump'"},
-      {R"({"frame": 2, "type": "key", "key": "a"})", "events[1].down: is missing"},
-      {R"({"type": "key", "key": "a", "down": true})", "events[1]: needs a \"frame\" or a \"time\""},
-      {R"({"frame": 2, "time": 1, "type": "focus", "focused": true})", "events[1].time: give either"},
-      {R"({"frame": 0, "type": "focus", "focused": true})", "events[1].frame: 0 is outside 1.."},
-      {R"({"frame": 1.5, "type": "focus", "focused": true})", "events[1].frame: should be a whole number"},
-      {R"({"frame": 2, "type": "padAxis", "pad": 9, "axis": 0, "value": 0})", "events[1].pad: 9 is outside 0..7"},
+      {R"({"frame": 2, "type": "key", "key": "lefft", "down": true})", "'events[1].key' names no key: 'lefft'"},
+      {R"({"frame": 2, "type": "jump"})", "'events[1].type' names no event type: 'jump'"},
+      {R"({"frame": 2, "type": "key", "key": "a"})", "'events[1].down' is missing"},
+      {R"({"type": "key", "key": "a", "down": true})", "'events[1]' needs a \"frame\" or a \"time\""},
+      {R"({"frame": 2, "time": 1, "type": "focus", "focused": true})",
+       "'events[1].time' is given with a frame: give either"},
+      {R"({"frame": 0, "type": "focus", "focused": true})", "'events[1].frame' = 0 is outside 1.."},
+      {R"({"frame": 1.5, "type": "focus", "focused": true})", "'events[1].frame' should be an integer"},
+      {R"({"frame": 2, "type": "padAxis", "pad": 9, "axis": 0, "value": 0})", "'events[1].pad' = 9 is outside 0..7"},
       {R"({"frame": 2, "type": "touch", "finger": 0, "phase": "began", "position": [1]})",
-       "events[1].position: should be an array of 2 numbers"},
+       "'events[1].position' should be 2 numbers"},
       {R"({"frame": 2, "type": "tilt", "acceleration": [0, 0, -1], "down": true})",
-       "events[1].down: unknown field for this event"},
+       "'events[1].down' is not a field of a tilt event"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(
@@ -542,7 +544,8 @@ TEST_F(InputTest, BadTimelinesNameTheLineAndFieldAndStayInactive) {
   ScriptedInputSource& s = input.AddSource(std::make_unique<ScriptedInputSource>());
   LogCapture cap;
   EXPECT_FALSE(s.Load("{\"events\": [\n  {\"frame\": 1 \"type\": \"key\"}\n]}", "run.json"));
-  EXPECT_TRUE(cap.Contains(LogLevel::Error, "run.json: line 2, column 20")) << cap.Texts(LogLevel::Error)[0];
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "input timeline run.json: malformed at byte 33 (line 2, column 20)"))
+      << cap.Texts(LogLevel::Error)[0];
   EXPECT_FALSE(s.Load(R"({"frames": []})", "run.json"));
   EXPECT_TRUE(cap.Contains(LogLevel::Error, "\"events\" array"));
   EXPECT_FALSE(s.LoadFile("/nonexistent/run.json"));

@@ -66,6 +66,16 @@ void Describe(JsonArchive& a, Scalars& v) {
   a.Field("s", v.s);
 }
 
+// Numbers with ranges, for the issue tests.
+struct RangedRecord {
+  float unit = 0.5f;       // 0..1
+  std::vector<int> small;  // each 0..9
+};
+void Describe(JsonArchive& a, RangedRecord& r) {
+  a.Field("unit", r.unit, {0, 1});
+  a.Field("small", r.small, {0, 9});
+}
+
 Item Leaf(std::string name, int id) {
   Item it;
   it.n = std::move(name);
@@ -133,7 +143,7 @@ TEST(JsonRecord, MissingArrayIsNotAnEmptyArray) {
   }
 }
 
-TEST(JsonRecord, UnknownKeysAreIgnoredAndMissingKeysKeepDefaults) {
+TEST(JsonRecord, UnknownKeysAreReportedAndMissingKeysKeepDefaults) {
   LogCapture cap;
   std::optional<Scalars> v =
       FromJson<Scalars>(R"({"zzz":[1,{"deep":true}],"i":5,"other":{"i":99},"s":"set","nested":null})");
@@ -142,7 +152,41 @@ TEST(JsonRecord, UnknownKeysAreIgnoredAndMissingKeysKeepDefaults) {
   EXPECT_EQ(v->s, "set");
   EXPECT_EQ(v->big, -1);
   EXPECT_EQ(v->f, -1.0f);
-  EXPECT_TRUE(cap.Lines().empty());
+  EXPECT_EQ(cap.Count(LogLevel::Warning), 3) << "one per unknown key, none for what is inside them";
+  for (const char* key :
+       {"'zzz' is not a known field", "'other' is not a known field", "'nested' is not a known field"})
+    EXPECT_TRUE(cap.Contains(LogLevel::Warning, key)) << key;
+  EXPECT_EQ(cap.Count(LogLevel::Error), 0);
+}
+
+TEST(JsonRecord, ReadJsonGivesTheIssuesWithTheirPathsAndLogsNothing) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> issues;  // JsonIssue::Text() of each, in order
+    float unit;                       // as read
+  };
+  const Case cases[] = {
+      {R"({"unit":0.25,"small":[1,2]})", {}, 0.25f},
+      {R"({"unit":2})", {"'unit' = 2 is outside 0..1"}, 0.5f},
+      {R"({"unit":-1e300})", {"'unit' = -1e+300 is outside 0..1"}, 0.5f},
+      {R"({"unit":1e39})", {"'unit' = 1e+39 is outside 0..1"}, 0.5f},
+      {R"({"small":[1,20,3]})", {"'small[1]' = 20 is outside 0..9"}, 0.5f},
+      {R"({"unit":"x","unti":1})", {"'unit' should be a number, found a string", "'unti' is not a known field"}, 0.5f},
+      {R"({"unit":0.1,"unit":0.9})", {"'unit' appears twice; the first is used"}, 0.1f},
+  };
+  for (const Case& c : cases) {
+    LogCapture cap;
+    JsonRead<RangedRecord> read = ReadJson<RangedRecord>(c.text);
+    ASSERT_TRUE(read.value) << c.text;
+    std::vector<std::string> texts;
+    for (const JsonIssue& issue : read.issues) texts.push_back(issue.Text());
+    EXPECT_EQ(texts, c.issues) << c.text;
+    EXPECT_EQ(read.value->unit, c.unit) << c.text;
+    EXPECT_TRUE(cap.Lines().empty()) << c.text;
+  }
+  JsonRead<RangedRecord> bad = ReadJson<RangedRecord>("[1]");
+  EXPECT_FALSE(bad.value);
+  EXPECT_EQ(bad.error, "expected an object at the top level, found an array");
 }
 
 TEST(JsonRecord, KeysAreFoundInAnyOrder) {

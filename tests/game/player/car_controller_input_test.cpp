@@ -18,6 +18,7 @@
 #include "game/player/game_controller.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
+#include "game/vehicle/scripted_car_control.h"
 
 namespace game {
 namespace {
@@ -114,7 +115,7 @@ TEST_F(CarControllerInputTest, BindingMakesItTheCarsDriverAndUnbindingHandsBack)
   EXPECT_EQ(car->CarControl.get(), nullptr);
 }
 
-TEST_F(CarControllerInputTest, OnlyARouteDriverKeepsItsCar) {
+TEST_F(CarControllerInputTest, OnlyARouteDriverOrADriveFileKeepsItsCar) {
   struct Chaser : BaseAIControl {};  // an AI that follows no route
   struct Racer : PositioningAIControl {};
   struct Scripted : engine::Component, ICarControl {
@@ -125,7 +126,7 @@ TEST_F(CarControllerInputTest, OnlyARouteDriverKeepsItsCar) {
     bool HandBrake() const override { return false; }
     bool Boost() const override { return false; }
   };
-  enum class Driver { kNone, kScripted, kChaser, kRacer };
+  enum class Driver { kNone, kScripted, kChaser, kRacer, kDriveFile };
   struct Case {
     const char* name;
     Driver driver;
@@ -136,7 +137,8 @@ TEST_F(CarControllerInputTest, OnlyARouteDriverKeepsItsCar) {
                        Case{"a scripted drive", Driver::kScripted, true, false},
                        Case{"an AI off any route", Driver::kChaser, true, false},
                        Case{"a route driver", Driver::kRacer, true, true},
-                       Case{"a route driver before it first takes control", Driver::kRacer, false, true}}) {
+                       Case{"a route driver before it first takes control", Driver::kRacer, false, true},
+                       Case{"a drive file (--drive)", Driver::kDriveFile, true, true}}) {
     SCOPED_TRACE(c.name);
     SceneObject& o = rt.activeScene().CreateObject("OtherCar");
     CarController& other = o.AddComponent<CarController>();
@@ -146,6 +148,7 @@ TEST_F(CarControllerInputTest, OnlyARouteDriverKeepsItsCar) {
       case Driver::kScripted: driver = engine::Ref<ICarControl>(&o.AddComponent<Scripted>()); break;
       case Driver::kChaser: driver = engine::Ref<ICarControl>(&o.AddComponent<Chaser>()); break;
       case Driver::kRacer: driver = engine::Ref<ICarControl>(&o.AddComponent<Racer>()); break;
+      case Driver::kDriveFile: driver = engine::Ref<ICarControl>(&o.AddComponent<ScriptedCarControl>()); break;
     }
     other.CarControl = c.inCharge ? driver : engine::Ref<ICarControl>();
     player->Initialize(&other);

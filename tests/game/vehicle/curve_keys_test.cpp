@@ -20,18 +20,18 @@ struct Tuning {
   SteerConfig steer;
 };
 void Describe(engine::JsonArchive& a, Tuning& t) {
-  a.Field("Engine", t.engine);
-  a.Field("Gearbox", t.gearbox);
-  a.Field("Steer", t.steer);
+  a.Field("engine", t.engine);
+  a.Field("gearbox", t.gearbox);
+  a.Field("steer", t.steer);
 }
 
 TEST(CarTuningJson, ReadsWhatIsGivenAndKeepsDefaultsForTheRest) {
   const char* text = R"({
-    "Engine": {"MaxMotorTorque": 220, "EnableTurbo": true,
-               "MotorTorqueFromRpmCurve": [{"time": 1, "value": 0.5}, {"time": 4, "value": 1}, {"time": 7, "value": 0.8}]},
-    "Gearbox": {"GearsRatio": [3.6, 2.1, 1.4, 1.0], "MainRatio": 3.9, "ReversGearRatio": 3.3},
-    "Steer": {"MaxSteerAngle": 32, "ABS": 0.5,
-              "SteerLimitCurve": [{"time": 0, "value": 1, "inTangent": 0, "outTangent": 0},
+    "engine": {"maxMotorTorque": 220, "enableTurbo": true,
+               "motorTorqueFromRpmCurve": [{"time": 1, "value": 0.5}, {"time": 4, "value": 1}, {"time": 7, "value": 0.8}]},
+    "gearbox": {"gearsRatio": [3.6, 2.1, 1.4, 1.0], "mainRatio": 3.9, "reversGearRatio": 3.3},
+    "steer": {"maxSteerAngle": 32, "abs": 0.5,
+              "steerLimitCurve": [{"time": 0, "value": 1, "inTangent": 0, "outTangent": 0},
                                   {"time": 40, "value": 0.25, "inTangent": 0, "outTangent": 0}]}
   })";
   engine::LogCapture cap;

@@ -16,7 +16,7 @@
 #include "game/vehicle/gearbox_config.h"
 #include "game/vehicle/steer_config.h"
 
-namespace content {
+namespace game {
 
 struct WheelTuning {
   std::string Name;          // unique within the car ("FL", "FR", ...)
@@ -65,8 +65,8 @@ struct PartHealthTuning {
   float Windshield = 10.0f;
   float RearWindow = 8.0f;
   float SideWindow = 6.0f;
-  float Lamp = 3.5f;  // every lamp
-  float Trim = 8.0f;  // mirrors, number plates, exhaust tip
+  float Lamp = 3.5f;      // every lamp
+  float Trim = 8.0f;      // mirrors, number plates, exhaust tip
   float Engine = 100.0f;  // the engine part: it smokes below three quarters, heavily below a quarter
 };
 
@@ -101,9 +101,9 @@ struct CarTuning {
   float AeroDrag = 0.35f;                     // air drag: force = this x speed² (N s²/m²)
   float AngularDrag = 0.05f;                  // 1/s
   BodyTuning Body;
-  game::EngineConfig Engine;
-  game::GearboxConfig Gearbox;
-  game::SteerConfig Steer;
+  EngineConfig Engine;
+  GearboxConfig Gearbox;
+  SteerConfig Steer;
   std::vector<WheelTuning> Wheels;
   DamageTuning Damage;
   SoundTuning Sound;
@@ -123,4 +123,4 @@ struct CarTuning {
 std::optional<CarTuning> ParseCarTuning(std::string_view text, std::string_view source);
 std::optional<CarTuning> LoadCarTuning(const std::filesystem::path& file);
 
-}  // namespace content
+}  // namespace game
