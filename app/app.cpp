@@ -186,8 +186,10 @@ int Run(const Options& given) {
   runtime.AddSystem(std::make_unique<engine::TweenSystem>());
   engine::WavFileAudioDevice* recording = nullptr;
   runtime.AddSystem(std::make_unique<engine::AudioSystem>(OpenAudio(options, platform != nullptr, recording)));
-  if (platform) runtime.AddSystem(platform->CreateRenderSystem());
-  else runtime.AddSystem(std::make_unique<engine::RenderSystem>());
+  if (platform)
+    runtime.AddSystem(platform->CreateRenderSystem());
+  else
+    runtime.AddSystem(std::make_unique<engine::RenderSystem>());
   // Adverts: the local service (an overlay with a countdown) until a phone build brings its SDK.
   runtime.AddSystem(std::make_unique<engine::AdvertSystem>(std::make_unique<engine::LocalAdvertService>(runtime)));
   game::LoadAdsSettings(runtime, std::filesystem::path(content::ContentDir()) / "settings" / "ads.json");

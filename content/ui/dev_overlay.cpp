@@ -29,7 +29,8 @@ void DevOverlay::OnFrame() {
   const float fps = since > 0 ? framesSinceRefresh_ / since : 0;
   std::string text = engine::Format("{0}   {1} fps", scene().name(), static_cast<int>(fps + 0.5f));
   game::GameController* game = game::GameController::Instance();
-  game::CarController* car = game && game->PlayerCar1() ? game->PlayerCar1() : runtime().FindFirst<game::CarController>();
+  game::CarController* car =
+      game && game->PlayerCar1() ? game->PlayerCar1() : runtime().FindFirst<game::CarController>();
   if (car) {
     const int gear = car->CurrentGear();
     const std::string gearText = gear < 0 ? "R" : gear == 0 ? "N" : engine::ToText(gear);
@@ -49,8 +50,12 @@ void AddDevOverlay(engine::Scene& scene) {
 
   engine::SceneObject& panel = scene.CreateObject("Panel", &root.transform());
   auto& panelRect = panel.AddComponent<engine::RectTransform>();
-  panelRect.ApplyPreset(engine::AnchorPreset::kTopLeft);
-  panelRect.anchoredPosition = {12, -12};
+  // On a phone the top corners hold the drawer and the command buttons: the overlay goes to the
+  // bottom edge, between the steering and the pedals.
+  const engine::Input* input = scene.runtime().GetSystem<engine::Input>();
+  const bool phone = input && input->isMobilePlatform();
+  panelRect.ApplyPreset(phone ? engine::AnchorPreset::kBottomCenter : engine::AnchorPreset::kTopLeft);
+  panelRect.anchoredPosition = phone ? engine::Vector2{0, 12} : engine::Vector2{12, -12};
   panelRect.sizeDelta = {330, 52};
   auto& background = panel.AddComponent<engine::Image>();
   background.color = engine::Color(0.05f, 0.07f, 0.1f, 0.55f);

@@ -48,7 +48,9 @@ constexpr const char* kControls[][2] = {
     {"Esc", "pause"},
 };
 
-constexpr const char* kHint = "Esc: pause  \xC2\xB7  arrows/WASD: drive  \xC2\xB7  Space: handbrake  \xC2\xB7  C: camera  \xC2\xB7  R: reset  \xC2\xB7  N: next car";
+constexpr const char* kHint =
+    "Esc: pause  \xC2\xB7  arrows/WASD: drive  \xC2\xB7  Space: handbrake  \xC2\xB7  C: camera  \xC2\xB7  R: reset  "
+    "\xC2\xB7  N: next car";
 
 engine::SceneObject& BuildPausePanel(engine::SceneObject& root, game::PauseMenu& menu) {
   engine::Image& dim = hud::Panel(root, "PausePanel", AnchorPreset::kStretchAll, {0, 0}, {0, 0}, kDim, nullptr, true);
@@ -59,8 +61,8 @@ engine::SceneObject& BuildPausePanel(engine::SceneObject& root, game::PauseMenu&
     engine::Image& back = hud::Panel(card.object(), kEntryNames[i], AnchorPreset::kTopCenter,
                                      {0, -150.0f - 105.0f * static_cast<float>(i)}, {420, 86}, kEntry, nullptr, true);
     auto& button = back.object().AddComponent<engine::Button>();
-    engine::Text& label = hud::Label(back.object(), "Label", AnchorPreset::kStretchAll, {0, 0}, {0, 0},
-                                     kEntryNames[i], 40, TextAnchor::kMiddleCenter, menu.NormalLabelColor);
+    engine::Text& label = hud::Label(back.object(), "Label", AnchorPreset::kStretchAll, {0, 0}, {0, 0}, kEntryNames[i],
+                                     40, TextAnchor::kMiddleCenter, menu.NormalLabelColor);
     menu.Buttons.push_back(&button);
     menu.Labels.push_back(&label);
   }

@@ -68,10 +68,13 @@ bool DriveSession::Attach(engine::Runtime& runtime) {
   return true;
 }
 
+game::VehicleTelemetry* DriveSession::telemetry() const {
+  if (TelemetryFollower* follower = follower_.get()) return follower->Current();
+  return telemetry_.get();
+}
+
 bool DriveSession::Finish() {
-  // The writer is on whichever car the player drove last.
-  game::VehicleTelemetry* telemetry = follower_ ? follower_->Current() : telemetry_.get();
-  if (telemetry && !telemetry->Finish()) telemetryFailed_ = true;
+  if (game::VehicleTelemetry* t = telemetry(); t && !t->Finish()) telemetryFailed_ = true;
   return !telemetryFailed_;
 }
 

@@ -42,7 +42,8 @@ class DriveSession {
 
   const std::optional<game::DriveScript>& script() const { return script_; }
   game::ScriptedCarControl* control() const { return control_.get(); }
-  game::VehicleTelemetry* telemetry() const { return telemetry_.get(); }
+  // The telemetry writer, on whichever car the player drives now.
+  game::VehicleTelemetry* telemetry() const;
 
  private:
   DriveOptions options_;

@@ -1,10 +1,13 @@
 #include "engine/platform/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/log.h"
 
@@ -43,6 +46,19 @@ int Modifiers(Uint16 mod) {
   if (mod & KMOD_GUI) m |= 8;
   return m;
 }
+// The GL driver keeps a few allocations of its own past the context (Mesa's, not ours), and SDL
+// unloads it at exit, so a leak checker would see them with no library to name. Pinned, they stay
+// attributable: the sanitizer build suppresses exactly those, by library (tests/lsan.supp).
+int PinGlDriver(dl_phdr_info* info, size_t, void*) {
+  const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+  for (std::string_view driver : {"/dri/", "libEGL", "libGL", "libglapi", "libLLVM", "libgallium"})
+    if (name.find(driver) != std::string_view::npos) {
+      dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+      break;
+    }
+  return 0;
+}
+
 }  // namespace
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -106,6 +122,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s) {
     Log::Error("Window: GL {0}.{1} is too old", version / 10, version % 10);
     return nullptr;
   }
+  dl_iterate_phdr(PinGlDriver, nullptr);
   w->SetVsync(s.vsync);
   w->glDescription_ = Format("{0} on {1}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

@@ -29,8 +29,8 @@ class PauseMenu : public engine::Component {
   enum class Entry { Resume, Restart, Controls, Quit };
   static constexpr int kEntryCount = 4;
 
-  engine::Ref<engine::SceneObject> Panel;          // the entries; shown while paused
-  engine::Ref<engine::SceneObject> ControlsPanel;  // the key list; shown from Controls until Back
+  engine::Ref<engine::SceneObject> Panel;            // the entries; shown while paused
+  engine::Ref<engine::SceneObject> ControlsPanel;    // the key list; shown from Controls until Back
   std::vector<engine::Ref<engine::Button>> Buttons;  // one per Entry, in Entry order
   std::vector<engine::Ref<engine::Text>> Labels;     // the buttons' captions, in Entry order
   engine::Color NormalLabelColor{0.92f, 0.94f, 0.97f, 1};

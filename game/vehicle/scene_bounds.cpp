@@ -13,8 +13,8 @@
 namespace game {
 namespace {
 
-constexpr float kUprightY = 0.7f;     // y of the up axis above which a vehicle counts as on its wheels
-constexpr size_t kPlacesKept = 8;     // at 0.5 s: four seconds back
+constexpr float kUprightY = 0.7f;      // y of the up axis above which a vehicle counts as on its wheels
+constexpr size_t kPlacesKept = 8;      // at 0.5 s: four seconds back
 constexpr double kRefreshEvery = 1.0;  // s between looks for new vehicles
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "content/content.h"
 #include "content/player/player_templates.h"
+#include "content/vehicles/drive_session.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input_source.h"
@@ -32,6 +34,7 @@
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
+#include "game/vehicle/vehicle_telemetry.h"
 
 namespace content {
 namespace {
@@ -254,6 +257,47 @@ TEST(FreeDrive, TheFenceStopsACarDrivenAtTheEdge) {
   for (int i = 0; i < 240; ++i) fd.rt.Frame(1 / 60.0f);
   EXPECT_LT(car->transform().position().x, 198.0f) << "stopped by the fence at x = 198";
   EXPECT_GT(car->transform().position().x, 190.0f) << "it did reach the fence";
+}
+
+// One telemetry file per run: it follows the player into the next car and through a restart.
+//   crumple --scene free-drive --telemetry out.jsonl   (then N, then F3)
+TEST(FreeDrive, TelemetryFollowsThePlayersCarThroughNextCarAndRestart) {
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "follow.jsonl";
+  FreeDrive fd;
+  DriveSession session;
+  ASSERT_TRUE(session.Prepare(fd.rt, {{}, file, 1, {}}));
+  ASSERT_TRUE(fd.rt.LoadScene("free-drive"));
+  ASSERT_TRUE(session.Attach(fd.rt));
+  auto lines = [&file] {
+    std::vector<std::string> out;
+    std::istringstream in(Read(file));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+  auto stepFrames = [&fd](int n) {
+    for (int i = 0; i < n; ++i) fd.rt.Frame(0.02f);
+  };
+  stepFrames(10);
+  game::GameController* gc = game::GameController::Instance();
+  ASSERT_NE(gc, nullptr);
+  const engine::Vector3 first = gc->PlayerCar1()->transform().position();
+  gc->SetNextCar();
+  const engine::Vector3 second = gc->PlayerCar1()->transform().position();
+  ASSERT_GT((second - first).magnitude(), 5.0f) << "the next car stands elsewhere";
+  stepFrames(10);
+  if (game::VehicleTelemetry* t = session.telemetry(); t && t->output()) t->output()->flush();
+  std::vector<std::string> rows = lines();
+  ASSERT_GE(rows.size(), 19u);
+  auto x = [](const std::string& row) { return std::stof(row.substr(row.find("\"pos\":[") + 7)); };
+  EXPECT_NEAR(x(rows.front()), first.x, 0.5f);
+  EXPECT_NEAR(x(rows.back()), second.x, 0.5f) << "the rows now come from the car the player took";
+  const size_t beforeRestart = rows.size();
+  gc->RestartScene();
+  stepFrames(10);
+  ASSERT_TRUE(session.Finish());
+  rows = lines();
+  EXPECT_GE(rows.size(), beforeRestart + 8) << "telemetry goes on after the restart";
+  EXPECT_NEAR(x(rows.back()), first.x, 0.5f) << "back in the start car of the reloaded scene";
 }
 
 }  // namespace
