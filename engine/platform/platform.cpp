@@ -81,6 +81,7 @@ int Platform::Run(Runtime& runtime, const RunSettings& settings) {
   timer.logInterval = settings.frameTimeLogInterval;
   int exitCode = 0;
   auto last = Clock::now();
+  std::optional<bool> screenSleepAllowed;  // as last applied; SDL's own start-up default is not ours
   while (true) {
     if (!window_->PumpEvents()) {
       runtime.RequestQuit();
@@ -106,6 +107,10 @@ int Platform::Run(Runtime& runtime, const RunSettings& settings) {
     }
 
     runtime.Frame(settings.fixedFrameDt > 0 ? settings.fixedFrameDt : realDt);
+    if (screenSleepAllowed != runtime.screen().sleepAllowed) {
+      screenSleepAllowed = runtime.screen().sleepAllowed;
+      window_->SetScreenSaverEnabled(*screenSleepAllowed);
+    }
     const std::int64_t frame = runtime.time().frameCount();
     if (!settings.screenshotPath.empty() && frame >= settings.screenshotFrame) {
       exitCode = backend_->SaveScreenshot(settings.screenshotPath) ? 0 : 1;

@@ -165,6 +165,17 @@ void Window::SetFullscreen(bool on) {
     Log::Warning("Window: fullscreen switch failed: {0}", SDL_GetError());
 }
 
+void Window::SetScreenSaverEnabled(bool enabled) {
+  if (enabled)
+    SDL_EnableScreenSaver();
+  else
+    SDL_DisableScreenSaver();
+}
+
+bool Window::screenSaverEnabled() const {
+  return SDL_IsScreenSaverEnabled() == SDL_TRUE;
+}
+
 void Window::SetVsync(bool on) {
   vsync_ = on;
   // Adaptive vsync where there is one (a late frame tears instead of waiting a whole refresh).

@@ -45,6 +45,9 @@ class Window {
   bool fullscreen() const;
   void SetFullscreen(bool fullscreen);
   void ToggleFullscreen() { SetFullscreen(!fullscreen()); }
+  // Lets the display's screen saver and dimming run (true) or holds them off (false).
+  void SetScreenSaverEnabled(bool enabled);
+  bool screenSaverEnabled() const;
   bool vsync() const { return vsync_; }
   void SetVsync(bool vsync);
 

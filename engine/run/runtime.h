@@ -13,6 +13,7 @@
 
 #include "engine/core/random.h"
 #include "engine/run/call_scheduler.h"
+#include "engine/run/screen.h"
 #include "engine/run/sequence.h"
 #include "engine/run/system.h"
 #include "engine/run/time.h"
@@ -35,6 +36,7 @@ class Runtime {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Random& random() { return random_; }
+  Screen& screen() { return screen_; }
   Sequencer& sequencer() { return sequencer_; }
   CallScheduler& calls() { return calls_; }
   TemplateRegistry& templates() { return templates_; }
@@ -129,6 +131,7 @@ class Runtime {
   };
 
   Time time_;
+  Screen screen_;
   Random random_;
   std::unordered_map<std::type_index, std::unique_ptr<EnabledListBase>> enabled_;  // outlives the scenes
   Sequencer sequencer_{time_};

@@ -44,7 +44,14 @@ void GameController::OnStart() {
   }
   player1_ = BindPlayer(player1_.get(), playerCar1_.get());
   AdoptPlayerTimeScaleText();
-  // The engine has no screen-sleep control yet; phones keep the screen on while a scene plays.
+  // Steering by tilt or with a pad touches no screen: the device must not dim mid-drive.
+  runtime().screen().sleepAllowed = false;
+  keepsScreenAwake_ = true;
+}
+
+void GameController::OnDestroy() {
+  // A second controller removed at creation never held the screen and must not free it.
+  if (keepsScreenAwake_) runtime().screen().sleepAllowed = true;
 }
 
 void GameController::AdoptPlayerTimeScaleText() {

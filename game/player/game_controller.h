@@ -42,7 +42,10 @@ class GameController : public Singleton<GameController> {
   void SetPlayerCar1(CarController* car);
   const std::vector<engine::Ref<VehicleController>>& AllVehicles() const { return allVehicles_; }
 
+  // Also keeps the screen awake while the scene plays.
   void OnStart() override;
+  // Lets the screen sleep again (the menus).
+  void OnDestroy() override;
 
   // Binds the player to the car after PlayerCar1 in AllCars, wrapping round.
   void SetNextCar();
@@ -63,6 +66,7 @@ class GameController : public Singleton<GameController> {
   engine::Ref<InitializePlayer> player1_;
   engine::Ref<CarController> playerCar1_;
   std::vector<engine::Ref<VehicleController>> allVehicles_;
+  bool keepsScreenAwake_ = false;
 };
 
 }  // namespace game

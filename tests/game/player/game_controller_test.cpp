@@ -223,6 +223,36 @@ TEST_F(GameControllerTest, WithoutASceneTextThePlayersTimeScaleNoticeFlashesOnAC
   rt.time().setTimeScale(1.0f);
 }
 
+TEST(GameControllerScene, KeepsTheScreenAwakeOnlyWhilePlaying) {
+  engine::LogCapture cap;
+  engine::Runtime rt;
+  rt.scenes().Add(1, "menu", [](engine::Scene&) {});
+  rt.scenes().Add(4, "level", [](engine::Scene& s) {
+    s.CreateObject("Car").AddComponent<CarController>();
+    s.CreateObject("GC").AddComponent<GameController>();
+  });
+  EXPECT_TRUE(rt.screen().sleepAllowed) << "a fresh runtime lets the screen sleep";
+  ASSERT_TRUE(rt.LoadScene(4));
+  EXPECT_TRUE(rt.screen().sleepAllowed) << "not before the controller's first frame";
+  rt.Frame(1 / 60.0f);
+  EXPECT_FALSE(rt.screen().sleepAllowed) << "playing";
+
+  // A second controller removes itself at creation: it never held the screen, so must not free it.
+  rt.activeScene().CreateObject("GC2").AddComponent<GameController>();
+  rt.Frame(1 / 60.0f);
+  EXPECT_FALSE(rt.screen().sleepAllowed) << "the first controller still plays";
+
+  ASSERT_TRUE(rt.LoadScene(4));  // a restart: the old controller goes, the new one takes over
+  rt.Frame(1 / 60.0f);
+  rt.Frame(1 / 60.0f);
+  EXPECT_FALSE(rt.screen().sleepAllowed) << "after a restart";
+
+  ASSERT_TRUE(rt.LoadScene(1));
+  rt.Frame(1 / 60.0f);
+  rt.Frame(1 / 60.0f);
+  EXPECT_TRUE(rt.screen().sleepAllowed) << "back in the menu";
+}
+
 TEST(GameControllerScene, RestartReloadsTheActiveSceneByItsIndex) {
   engine::LogCapture cap;
   engine::Runtime rt;
