@@ -28,6 +28,11 @@ float ApplyBrake(float omega, float brakeDelta) {
   return omega > 0.0f ? omega - brakeDelta : omega + brakeDelta;
 }
 
+WheelFrictionCurve Scaled(WheelFrictionCurve curve, float grip) {
+  curve.stiffness *= NonNegative(grip);
+  return curve;
+}
+
 }  // namespace
 
 WheelFrame ComputeWheelFrame(const Vector3& bodyForward, const Vector3& bodyUp, float steerDegrees,
@@ -94,8 +99,9 @@ WheelForces WheelModel::StepGrounded(const WheelModelSettings& settings, const W
   const float vx = Finite(contact.forwardSpeed);
   const float vy = Finite(contact.sidewaysSpeed);
   const float patchMass = NonNegative(contact.patchMass);
-  const NormalizedFrictionCurve fwd(settings.forwardFriction);
-  const NormalizedFrictionCurve side(settings.sidewaysFriction);
+  const NormalizedFrictionCurve fwd(Scaled(settings.forwardFriction, contact.forwardGrip));
+  const NormalizedFrictionCurve side(Scaled(settings.sidewaysFriction, contact.sidewaysGrip));
+  const float rolling = NonNegative(contact.rollingResistance) * load * radius;
   const float maxForward = fwd.peak() * load;
   const float maxSideways = side.peak() * load;
 
@@ -153,7 +159,7 @@ WheelForces WheelModel::StepGrounded(const WheelModelSettings& settings, const W
       }
       const float dFxdOmega = chord * a;
       const float gain = h / (inertia + h * dFxdOmega * radius);
-      const float next = ApplyBrake(omega + gain * (motor - stepFx * radius), gain * brake);
+      const float next = ApplyBrake(omega + gain * (motor - stepFx * radius), gain * (brake + rolling));
       // The force the wheel actually felt over the sub-step, so body and wheel see the same impulse.
       stepFx += dFxdOmega * (next - omega);
       sumFx += stepFx;
