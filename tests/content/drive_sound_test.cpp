@@ -117,9 +117,11 @@ TEST(AudioDrive, RunsWithoutErrors) {
 }
 
 TEST(AudioDrive, TheEngineNoteIsTheFiringFrequencyAsTheRevsClimb) {
-  // First gear, pulling from 1 800 to 6 000 rpm: a four fires twice per turn, rpm / 30 Hz.
+  // First gear, pulling from 2 000 to 6 000 rpm: a four fires twice per turn, rpm / 30 Hz. (Below
+  // that the note sweeps fastest through a window, and the parked cars' idle, a six at 850 rpm with
+  // lines at 42.5, 85 and 127.5 Hz, can outweigh it.)
   double last = 0;
-  for (float t : {2.6f, 3.4f, 3.8f, 4.2f}) {
+  for (float t : {2.8f, 3.4f, 3.8f, 4.2f}) {
     SCOPED_TRACE(t);
     const float rpm = Drive().At(t + 0.1f).rpm;
     const double note = Fundamental(Drive().Left(t, t + 0.2));
