@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "engine/core/log.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/camera.h"
@@ -251,6 +254,26 @@ TEST(Wheel, DeathThrowsTheWheelOffAndRestoreRefitsIt) {
   EXPECT_EQ(w.Health, 100.0f);
   rig.Run(0.5f);
   EXPECT_TRUE(w.IsGrounded());
+}
+
+TEST(Wheel, SettingsNoCarCanMeanAreNamedOnceWhenBuiltAndFallBackToZero) {
+  struct Case {
+    const char* field;
+    float value;
+    float Wheel::* setting;
+  };
+  const Case cases[] = {{"MaxBrakeTorque", -5.0f, &Wheel::MaxBrakeTorque},
+                        {"AntiRollBar", std::numeric_limits<float>::quiet_NaN(), &Wheel::AntiRollBar},
+                        {"SteerPercent", std::numeric_limits<float>::infinity(), &Wheel::SteerPercent}};
+  for (const Case& c : cases) {
+    engine::LogCapture cap;
+    Rig rig({}, [&](Rig& r) { r.wheels[Rig::kRearLeft]->*c.setting = c.value; });
+    rig.Run(0.1f);
+    const std::string line = std::string("[WheelRL] Wheel ") + c.field + " is ";
+    EXPECT_EQ(cap.Count(engine::LogLevel::Error), 1) << c.field;
+    EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, line)) << c.field;
+    EXPECT_EQ(rig.wheels[Rig::kRearLeft]->*c.setting, 0.0f) << c.field;
+  }
 }
 
 TEST(Wheel, AWheelOutsideAVehicleRemovesItself) {
