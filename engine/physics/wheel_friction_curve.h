@@ -36,7 +36,8 @@ struct WheelFrictionCurve {
 class NormalizedFrictionCurve {
  public:
   NormalizedFrictionCurve() = default;
-  explicit NormalizedFrictionCurve(const WheelFrictionCurve& curve);
+  // `grip` scales the whole curve on top of its stiffness (the surface under the wheel), >= 0.
+  explicit NormalizedFrictionCurve(const WheelFrictionCurve& curve, float grip = 1.0f);
 
   // extremumSlip after the fallbacks of WheelFrictionCurve::IsValid; always > 0.
   float extremumSlip() const { return extremumSlip_; }

@@ -28,11 +28,6 @@ float ApplyBrake(float omega, float brakeDelta) {
   return omega > 0.0f ? omega - brakeDelta : omega + brakeDelta;
 }
 
-WheelFrictionCurve Scaled(WheelFrictionCurve curve, float grip) {
-  curve.stiffness *= NonNegative(grip);
-  return curve;
-}
-
 }  // namespace
 
 WheelFrame ComputeWheelFrame(const Vector3& bodyForward, const Vector3& bodyUp, float steerDegrees,
@@ -99,8 +94,8 @@ WheelForces WheelModel::StepGrounded(const WheelModelSettings& settings, const W
   const float vx = Finite(contact.forwardSpeed);
   const float vy = Finite(contact.sidewaysSpeed);
   const float patchMass = NonNegative(contact.patchMass);
-  const NormalizedFrictionCurve fwd(Scaled(settings.forwardFriction, contact.forwardGrip));
-  const NormalizedFrictionCurve side(Scaled(settings.sidewaysFriction, contact.sidewaysGrip));
+  const NormalizedFrictionCurve fwd(settings.forwardFriction, contact.forwardGrip);
+  const NormalizedFrictionCurve side(settings.sidewaysFriction, contact.sidewaysGrip);
   const float rolling = NonNegative(contact.rollingResistance) * load * radius;
   const float maxForward = fwd.peak() * load;
   const float maxSideways = side.peak() * load;
