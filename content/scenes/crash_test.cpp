@@ -32,7 +32,7 @@ using kit::Matte;
 using kit::Visual;
 using L = CrashTestLayout;
 
-constexpr kit::Surface kSurfaces[] = {{GroundType::Asphalt, "Asphalt", 1.0f}};
+constexpr kit::Surface kSurfaces[] = {{GroundType::Asphalt, "Asphalt", 1.0f, 0.015f}};
 
 // The car parked across the car lane, and how far its origin sits from the lane's centre line
 // along its own forward axis (+x): the driven car's nose meets its door, not a wheel.

@@ -67,10 +67,10 @@ using kit::Slab;
 using kit::Visual;
 
 constexpr kit::Surface kSurfaces[] = {
-    {GroundType::Asphalt, "Asphalt", 1.0f},
-    {GroundType::Ground, "Grass", 0.7f},
-    {GroundType::Dirt, "Dirt", 0.72f},
-    {GroundType::Sand, "Sand", 0.48f},
+    {GroundType::Asphalt, "Asphalt", 1.0f, 0.015f},
+    {GroundType::Ground, "Grass", 0.7f, 0.06f},
+    {GroundType::Dirt, "Dirt", 0.72f, 0.05f},
+    {GroundType::Sand, "Sand", 0.48f, 0.15f},
 };
 
 SceneObject& Ramp(engine::Scene& s, const std::string& name, const Vector3& centre, float width, float rise,

@@ -40,12 +40,13 @@ using kit::Slab;
 using kit::Visual;
 using L = ProvingGroundLayout;
 
-// Grip per surface: the tyre curves' peak times this. Asphalt is the reference the cars are tuned on.
+// Grip per surface (the tyre curves' peak times this; asphalt is the reference the cars are tuned on)
+// and rolling resistance (about 0.015 on asphalt, several times that on loose ground).
 constexpr kit::Surface kSurfaces[] = {
-    {GroundType::Asphalt, "Asphalt", 1.0f},
-    {GroundType::Dirt, "Dirt", 0.72f},
-    {GroundType::Gravel, "Gravel", 0.62f},
-    {GroundType::Sand, "Sand", 0.48f},
+    {GroundType::Asphalt, "Asphalt", 1.0f, 0.015f},
+    {GroundType::Dirt, "Dirt", 0.72f, 0.05f},
+    {GroundType::Gravel, "Gravel", 0.62f, 0.04f},
+    {GroundType::Sand, "Sand", 0.48f, 0.15f},
 };
 
 // Painted layers of the terrain, in layer order, and the surface each one is.

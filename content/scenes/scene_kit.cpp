@@ -113,6 +113,7 @@ void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::spa
     c.Caption = surface.caption;
     c.GroundType = surface.type;
     c.WheelStiffness = surface.stiffness;
+    c.RollingResistance = surface.rollingResistance;
     FillGroundEffects(s.runtime(), c);
     ground.Configs.push_back(c);
   }

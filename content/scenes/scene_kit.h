@@ -30,7 +30,8 @@ using MaterialPtr = std::shared_ptr<engine::Material>;
 struct Surface {
   game::GroundType type;
   const char* caption;
-  float stiffness;  // tyre grip multiplier
+  float stiffness;          // tyre grip multiplier
+  float rollingResistance;  // resisting force per newton of tyre load
 };
 
 MaterialPtr Matte(const engine::Color& color, const char* name, float smoothness = 0.1f);

@@ -183,6 +183,7 @@ std::vector<std::string> RegisterCars(engine::Runtime& runtime) {
         asphalt.Caption = "Asphalt";
         asphalt.GroundType = game::GroundType::Asphalt;
         asphalt.WheelStiffness = 1.0f;
+        asphalt.RollingResistance = 0.015f;
         root.AddComponent<game::GroundDetection>().Configs = {asphalt};
       });
 

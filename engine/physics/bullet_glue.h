@@ -76,6 +76,7 @@ struct ColliderState {
   bool builtTrigger = false;
   bool builtOnBody = false;
   std::uint64_t syncedVersion = ~0ull;
+  bool inSync = false;  // scratch of the blended-pose writes
   int layer = 0;
 
   bool isTrigger() const { return builtTrigger; }
@@ -111,6 +112,11 @@ struct BodyState {
   Quaternion customRotation;
 
   std::uint64_t syncedVersion = ~0ull;
+  // Drawing between steps: the transform shows the blend of the last two step poses; shownVersion
+  // is its pose version right after that write, so a later game move can be told apart.
+  bool showsBlend = false;
+  std::uint64_t shownVersion = 0;
+  bool inSync = false;  // scratch of the pose writes below
   // Settings last pushed to Bullet.
   float builtMass = -1;
   bool builtKinematic = false;
@@ -202,6 +208,7 @@ struct WorldState {
 
   std::vector<ColliderState*> colliders;
   std::vector<BodyState*> bodies;
+  std::vector<std::pair<int, BodyState*>> blendOrder;  // scratch: (depth, body), outer bodies first
   std::map<PairKey, PairInfo, PairKeyLess> pairs;
   std::uint64_t nextColliderSerial = 1;
   // End / exit notices of pairs whose collider left the world, dispatched after the next step.
@@ -238,6 +245,11 @@ struct WorldState {
   void DropPairsOf(ColliderState& c);
   void RefreshProxy(btCollisionObject* o);
   void PlaceRidingTriggers();
+  // Blended poses for drawing (physics_world_blend.cpp).
+  void ShowBlendedPoses(float alpha);
+  void RestoreSteppedPoses();
+  void MarkInSync();
+  void KeepInSync();
 
   void StepWorld(float dt);
   void GatherContacts(int subStep);

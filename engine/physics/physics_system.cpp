@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/run/runtime.h"
@@ -41,6 +42,19 @@ PhysicsWorld& PhysicsSystem::World(Scene& scene) {
 void PhysicsSystem::OnStep(Runtime&, float fixedDeltaTime) {
   // A callback may create the world of another scene: index, not iterators.
   for (size_t i = 0; i < worlds_.size(); ++i) worlds_[i].world->Step(fixedDeltaTime);
+}
+
+void PhysicsSystem::OnFrame(Runtime& runtime, float) {
+  // The frame's game time lies between the last step and the next one: drawing one step behind
+  // lets that share be a blend of two known poses.
+  const Time& t = runtime.time();
+  const double step = t.fixedDeltaTime;
+  const float alpha = step > 0 ? static_cast<float>((t.timeAsDouble() - t.fixedTimeAsDouble()) / step) : 1.0f;
+  for (size_t i = 0; i < worlds_.size(); ++i) worlds_[i].world->ShowBlendedPoses(math::Clamp01(alpha));
+}
+
+void PhysicsSystem::OnEndFrame(Runtime&) {
+  for (size_t i = 0; i < worlds_.size(); ++i) worlds_[i].world->RestoreSteppedPoses();
 }
 
 void PhysicsSystem::OnSceneUnloading(Runtime&, Scene& scene) {

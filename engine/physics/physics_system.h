@@ -27,6 +27,9 @@ class PhysicsSystem : public System {
   PhysicsWorld& World(Scene& scene);
 
   void OnStep(Runtime& runtime, float fixedDeltaTime) override;
+  // Moving bodies show their blend between the last two steps for the rest of the frame.
+  void OnFrame(Runtime& runtime, float deltaTime) override;
+  void OnEndFrame(Runtime& runtime) override;
   void OnSceneUnloading(Runtime& runtime, Scene& scene) override;
 
  private:

@@ -61,6 +61,9 @@ class PhysicsWorld {
   int subSteps = 2;
   // Solver iterations per Bullet step.
   int solverIterations = 10;
+  // Moving bodies are drawn at the blend of their last two step poses, so they glide when the frame
+  // rate and the step rate differ (about one step behind the physics).
+  bool interpolate = true;
 
   explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld();
@@ -80,6 +83,14 @@ class PhysicsWorld {
   // Applies pending collider, body and Transform changes without stepping (queries call it).
   void SyncTransforms();
   std::int64_t stepCount() const;
+
+  // Drawing between steps, called by the PhysicsSystem once per frame: after the frame callbacks,
+  // each moving body's Transform shows the blend `alpha` (0..1) from its previous to its last step
+  // pose; at the end of the frame the step poses come back, unless game code moved the body in
+  // between (then its move stands). After-frame callbacks (cameras) and rendering see the blend;
+  // steps, frame callbacks and code between frames see step poses.
+  void ShowBlendedPoses(float alpha);
+  void RestoreSteppedPoses();
 
   using StepHook = std::function<void(PhysicsWorld&, float dt)>;
   // Hooks run in the order added; the id removes one (also from inside a hook).

@@ -247,6 +247,9 @@ void WorldState::Register(BodyState& b) {
 void WorldState::Unregister(BodyState& b) {
   if (b.world != this) return;
   RigidBody* owner = b.owner;
+  if (b.showsBlend && owner->transform().poseVersion() == b.shownVersion)
+    owner->transform().SetPositionAndRotation(owner->currentPose_.position, owner->currentPose_.rotation);
+  b.showsBlend = false;
   std::vector<Hook> copy = hooks;
   for (Hook& h : copy)
     if (h.bodyRemoved) h.bodyRemoved(*owner);

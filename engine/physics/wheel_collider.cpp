@@ -149,14 +149,15 @@ void WheelCollider::CheckSettings() {
   const bool ok = forwardFriction.IsValid() && sidewaysFriction.IsValid() && radius >= kMinRadius && mass > 0.0f &&
                   suspensionDistance >= 0.0f && suspensionSpring.spring >= 0.0f && suspensionSpring.damper >= 0.0f &&
                   std::isfinite(motorTorque) && std::isfinite(brakeTorque) && brakeTorque >= 0.0f &&
-                  std::isfinite(steerAngle);
+                  std::isfinite(steerAngle) && forwardGrip >= 0.0f && sidewaysGrip >= 0.0f && rollingResistance >= 0.0f;
   if (ok) {
     warnedSettings_ = false;
   } else if (!warnedSettings_) {
     warnedSettings_ = true;
     Log::Error(
         "WheelCollider '{0}': bad settings (radius {1} m, mass {2} kg, suspension {3} m, spring {4}, damper {5}, "
-        "brake {6} N m, or a friction curve with negative or unordered values); using safe fallbacks",
+        "brake {6} N m, a negative grip or rolling resistance, or a friction curve with negative or unordered "
+        "values); using safe fallbacks",
         name(), radius, mass, suspensionDistance, suspensionSpring.spring, suspensionSpring.damper, brakeTorque);
   }
 }
@@ -205,6 +206,9 @@ void WheelCollider::Step(PhysicsWorld& world, float dt, int wheelsOnBody) {
   contact.forwardSpeed = Vector3::Dot(patchVelocity, frame.forward);
   contact.sidewaysSpeed = Vector3::Dot(patchVelocity, frame.sideways);
   contact.patchMass = body->mass / static_cast<float>(std::max(wheelsOnBody, 1));
+  contact.forwardGrip = forwardGrip;
+  contact.sidewaysGrip = sidewaysGrip;
+  contact.rollingResistance = rollingResistance;
 
   const float speed = body->velocity().magnitude();
   const int substeps = speed < substeps_.speedThreshold ? substeps_.below : substeps_.above;

@@ -1,7 +1,8 @@
 #pragma once
 // A wheel of a vehicle: suspension, tyre friction and wheel spin acting on the RigidBody found on its
 // object or an ancestor (looked up when the wheel is enabled). Game code drives it through
-// motorTorque, brakeTorque and steerAngle and reads rpm, the ground hit and the compression.
+// motorTorque, brakeTorque, steerAngle and the surface's grip and rolling resistance, and reads rpm, the ground hit and
+// the compression.
 //
 // Each physics step, after every component's OnStep (in the world's BeforeStep phase, so inputs set
 // in OnStep act in the same step), a live wheel:
@@ -54,6 +55,10 @@ class WheelCollider : public Component {
   float motorTorque = 0.0f;  // N*m, positive drives forward
   float brakeTorque = 0.0f;  // N*m, >= 0
   float steerAngle = 0.0f;   // degrees about the body's up, positive turns towards +x (right)
+  // The surface under the wheel, set by game code as it changes; the curves above stay as tuned.
+  float forwardGrip = 1.0f;        // scale on forwardFriction, >= 0
+  float sidewaysGrip = 1.0f;       // scale on sidewaysFriction, >= 0
+  float rollingResistance = 0.0f;  // resisting force per newton of tyre load, >= 0
 
   WheelCollider();
   ~WheelCollider() override;

@@ -16,9 +16,9 @@ float NonNegative(float v) {
 
 }  // namespace
 
-NormalizedFrictionCurve::NormalizedFrictionCurve(const WheelFrictionCurve& c) {
+NormalizedFrictionCurve::NormalizedFrictionCurve(const WheelFrictionCurve& c, float grip) {
   extremumSlip_ = std::isfinite(c.extremumSlip) ? math::Max(c.extremumSlip, kMinExtremumSlip) : 1.0f;
-  const float stiffness = NonNegative(c.stiffness);
+  const float stiffness = NonNegative(c.stiffness) * NonNegative(grip);
   peak_ = NonNegative(c.extremumValue) * stiffness;
   asymptote_ = NonNegative(c.asymptoteValue) * stiffness;
   fall_ = asymptote_ - peak_;

@@ -5,7 +5,7 @@
 // the parabola v * t * (2 - t)), then eases (zero slope at both ends) to asymptoteValue at
 // asymptoteSlip and stays flat beyond. It is odd in slip: negative slip gives the negated value.
 //
-// Game code reads, changes and writes these back every step (surface grip), so it is a plain value.
+// Tuning: a plain value, set once. The surface scales it through the wheel's grip, never by rewriting it.
 namespace engine {
 
 struct WheelFrictionCurve {
@@ -36,7 +36,8 @@ struct WheelFrictionCurve {
 class NormalizedFrictionCurve {
  public:
   NormalizedFrictionCurve() = default;
-  explicit NormalizedFrictionCurve(const WheelFrictionCurve& curve);
+  // `grip` scales the whole curve on top of its stiffness (the surface under the wheel), >= 0.
+  explicit NormalizedFrictionCurve(const WheelFrictionCurve& curve, float grip = 1.0f);
 
   // extremumSlip after the fallbacks of WheelFrictionCurve::IsValid; always > 0.
   float extremumSlip() const { return extremumSlip_; }

@@ -94,8 +94,9 @@ WheelForces WheelModel::StepGrounded(const WheelModelSettings& settings, const W
   const float vx = Finite(contact.forwardSpeed);
   const float vy = Finite(contact.sidewaysSpeed);
   const float patchMass = NonNegative(contact.patchMass);
-  const NormalizedFrictionCurve fwd(settings.forwardFriction);
-  const NormalizedFrictionCurve side(settings.sidewaysFriction);
+  const NormalizedFrictionCurve fwd(settings.forwardFriction, contact.forwardGrip);
+  const NormalizedFrictionCurve side(settings.sidewaysFriction, contact.sidewaysGrip);
+  const float rolling = NonNegative(contact.rollingResistance) * load * radius;
   const float maxForward = fwd.peak() * load;
   const float maxSideways = side.peak() * load;
 
@@ -153,7 +154,7 @@ WheelForces WheelModel::StepGrounded(const WheelModelSettings& settings, const W
       }
       const float dFxdOmega = chord * a;
       const float gain = h / (inertia + h * dFxdOmega * radius);
-      const float next = ApplyBrake(omega + gain * (motor - stepFx * radius), gain * brake);
+      const float next = ApplyBrake(omega + gain * (motor - stepFx * radius), gain * (brake + rolling));
       // The force the wheel actually felt over the sub-step, so body and wheel see the same impulse.
       stepFx += dFxdOmega * (next - omega);
       sumFx += stepFx;

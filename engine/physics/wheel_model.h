@@ -15,6 +15,9 @@
 // So a locked or spinning wheel (large qx) has little lateral grip left, which is what lets a car
 // drift on the handbrake.
 //
+// Rolling resistance: a torque rollingResistance x load x r against the spin, like a brake that never
+// reverses it, so a free-rolling wheel hands the body a force of rollingResistance x load backwards.
+//
 // Sub-steps: the load and the patch velocity are held for the whole physics step; only slip ->
 // friction -> spin is integrated `substeps` times (the spin semi-implicitly, so even one sub-step is
 // stable), and the tyre force handed back is the mean over the sub-steps. When the spin stops
@@ -60,6 +63,10 @@ struct WheelContact {
   float forwardSpeed = 0.0f;     // m/s, v_long (see above)
   float sidewaysSpeed = 0.0f;    // m/s, v_lat
   float patchMass = 0.0f;        // kg, the share of the body this wheel stops (body mass / wheels)
+  // The surface: scales on each friction curve (stiffness x grip), and the rolling resistance.
+  float forwardGrip = 1.0f;        // >= 0
+  float sidewaysGrip = 1.0f;       // >= 0
+  float rollingResistance = 0.0f;  // resisting force per newton of load (about 0.015 on asphalt)
 };
 
 struct WheelDrive {

@@ -121,6 +121,7 @@ void Runtime::Frame(float realDeltaTime) {
   ForEachScene([](Scene& s) { s.RunLateFrame(); });
   for (auto& s : systems_) s->OnRender(*this);
   sequencer_.RunPhase(WaitKind::EndOfFrame);
+  for (auto& s : systems_) s->OnEndFrame(*this);
   ForEachScene([](Scene& s) { s.FlushDestroyed(); });
   inFrame_ = false;
   if (pendingLoad_) PerformLoad(*pendingLoad_);

@@ -17,6 +17,9 @@ class System {
   virtual void OnFrame(Runtime&, float /*deltaTime*/) {}
   // After the after-frame callbacks.
   virtual void OnRender(Runtime&) {}
+  // After the end-of-frame sequences, before destroyed objects are freed: physics puts back the
+  // step poses it showed for drawing.
+  virtual void OnEndFrame(Runtime&) {}
   virtual void OnSceneLoaded(Runtime&, Scene&) {}
   // Before a scene's objects are destroyed by a load or at shutdown.
   virtual void OnSceneUnloading(Runtime&, Scene&) {}

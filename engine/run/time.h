@@ -17,6 +17,7 @@ class Time {
   float time() const { return static_cast<float>(inStep_ ? fixedTime_ : time_); }
   double timeAsDouble() const { return inStep_ ? fixedTime_ : time_; }
   float fixedTime() const { return static_cast<float>(fixedTime_); }
+  double fixedTimeAsDouble() const { return fixedTime_; }  // game time of the last physics step (s)
   // Real seconds since the application started; ignores time scale.
   float realtimeSinceStartup() const { return static_cast<float>(realTime_); }
   // Game seconds since the current scene finished loading.

@@ -169,8 +169,10 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  SetPosition(p);
-  SetRotation(q);
+  // One walk down the subtree for both: physics writes every moving body this way, twice a frame.
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localRotation_ = Quaternion::Normalize(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
+  Invalidate();
 }
 
 // Applying the local TRS then the parent's chain is exact for any scale, unlike a cached lossy scale.

@@ -1,5 +1,7 @@
 #include "game/feedback/car_sfx.h"
 
+#include <cmath>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -166,6 +168,18 @@ void CarSFX::SetUpEngineLayers(bool engineIsOn) {
   }
 }
 
+void CarSFX::JoinPlayingLayer(engine::AudioSource& layer) const {
+  // The layers share one pitch and one engine cycle: a layer coming back in starts where a playing
+  // one is, so their firing pulses line up and the note does not cancel where they overlap.
+  for (const engine::Ref<engine::AudioSource>& other : engineSources_) {
+    const engine::AudioSource* playing = other.get();
+    if (!playing || playing == &layer || !playing->isPlaying()) continue;
+    const float length = layer.clip.length();
+    layer.SetTime(length > 0.0f ? std::fmod(playing->time(), length) : 0.0f);
+    return;
+  }
+}
+
 void CarSFX::UpdateEngine() {
   const EngineSoundReadout e = ReadEngine();
   const float dt = time().deltaTime();
@@ -185,6 +199,7 @@ void CarSFX::UpdateEngine() {
       if (math::Approximately(s->volume, 0.0f)) {
         if (s->isPlaying()) s->Stop();
       } else if (!s->isPlaying() && s->IsLive()) {
+        JoinPlayingLayer(*s);
         s->Play();
       }
     }

@@ -78,6 +78,7 @@ class CarSFX : public VehicleSFX {
   virtual EngineSoundReadout ReadEngine() const;
 
  private:
+  void JoinPlayingLayer(engine::AudioSource& layer) const;
   void SetUpEngineLayers(bool engineIsOn);
   void UpdateEngine();
   void UpdateTurbo();

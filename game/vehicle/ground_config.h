@@ -19,6 +19,7 @@ struct GroundConfig {
   bool TemperatureDependent = false;  // effect strength follows the tyre temperature
   bool SpeedDependent = false;        // effect strength follows the vehicle's speed
   float WheelStiffness = 0.0f;        // tyre grip multiplier on this surface (1 = as tuned)
+  float RollingResistance = 0.0f;     // resisting force per newton of tyre load (about 0.015 on asphalt)
 };
 
 }  // namespace game

@@ -67,8 +67,11 @@ void Transmission::StepShift(const AutomaticInput& in, float dt) {
   if (changeGearTimer_ > 0.0f) changeGearTimer_ -= dt;
   if (changeGearTimer_ > 0.0f || !config_.AutomaticGearBox) return;
 
+  // Drive wheels turning against the gear leave the engine revving freely: its revs then say nothing
+  // about the road speed, so they never call for a higher gear.
+  const bool coupled = in.driveWheelRPMSum * static_cast<float>(currentGear_) > 0.0f;
   if (in.anyDriveWheelGrounded && !in.anyDriveWheelSlipping && in.engineRPM > in.rpmToNextGear && currentGear_ >= 0 &&
-      currentGear_ < ForwardGearCount()) {
+      (currentGear_ == 0 || coupled) && currentGear_ < ForwardGearCount()) {
     NextGear();
   } else if (currentGear_ >= 1 && (currentGear_ != 1 || in.engineRPM + 10.0f <= in.minRPM)) {
     // The engine speed one gear down, plus the margin, must stay below the upshift speed. A gear
@@ -79,18 +82,22 @@ void Transmission::StepShift(const AutomaticInput& in, float dt) {
   }
 
   if (currentGear_ == 0) {
+    // A car still rolling takes the gear of the way it rolls, in which the other pedal brakes: the
+    // reverse pedal brakes in 1st while it rolls forward, the forward pedal in reverse while it rolls back.
     if (in.currentBrake > 0.0f) {
-      SetCurrentGear(-1);
+      SetCurrentGear(in.vehicleDirection > 0 ? 1 : -1);
       return;
     }
     if (in.currentAcceleration > 0.0f) {
-      SetCurrentGear(1);
+      SetCurrentGear(in.vehicleDirection < 0 ? -1 : 1);
       return;
     }
   }
 
+  // Reverse is left only once the car no longer rolls back: braked drive wheels read an rpm sum of 0
+  // at any body speed, so the wheels alone cannot tell.
   if (engine::math::Approximately(in.currentAcceleration, 0.0f) &&
-      ((currentGear_ < 0 && in.driveWheelRPMSum >= 0.0f) || in.vehicleDirection == 0))
+      ((currentGear_ < 0 && in.vehicleDirection > 0 && in.driveWheelRPMSum >= 0.0f) || in.vehicleDirection == 0))
     SetCurrentGear(0);
 }
 

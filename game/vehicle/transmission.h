@@ -52,7 +52,10 @@ class Transmission {
   void NextGear();
   void PrevGear();
 
-  // After the drive torque of a step: counts the shift down, then, for an automatic box, shifts.
+  // After the drive torque of a step: counts the shift down, then, for an automatic box, shifts. Up
+  // only on revs of an engine the wheels turn (not against the gear); out of neutral into the gear of
+  // the pedal, or of the way the car still rolls; back to neutral without throttle once the car stands,
+  // and from reverse only once it no longer rolls back.
   void StepShift(const AutomaticInput& in, float dt);
 
   // Drive torque of the current gear before the per-wheel limit; 0 during a shift.

@@ -1,5 +1,7 @@
 #include "game/vehicle/wheel.h"
 
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/physics/mesh_collider.h"
@@ -65,6 +67,7 @@ void Wheel::OnCreate() {
     return;
   }
   ConfigureSubsteps(*wheelCollider_);
+  CheckSettings();
 
   localPositionOnAwake_ = transform().localPosition();
   InitialPos = localPositionOnAwake_;
@@ -86,6 +89,21 @@ void Wheel::OnCreate() {
   wheelCollider_->GetWorldPose(Position, Rotation);
   localPosition_ = Position - transform().position();
   suspensionPos_ = prevSuspensionPos_ = ReadSuspensionPos();
+}
+
+void Wheel::CheckSettings() {
+  // Values no car can mean: one line each, and the field falls back to what a plain wheel has.
+  auto check = [this](const char* field, float& value, bool nonNegative) {
+    if (std::isfinite(value) && (!nonNegative || value >= 0.0f)) return;
+    engine::Log::Error("[{0}] Wheel {1} is {2}: it must be a finite number{3}; using 0", object().name(), field, value,
+                       nonNegative ? " >= 0" : "");
+    value = 0.0f;
+  };
+  check("SteerPercent", SteerPercent, false);
+  check("MaxBrakeTorque", MaxBrakeTorque, true);
+  check("AntiRollBar", AntiRollBar, true);
+  check("MaxVisualDamageAngle", MaxVisualDamageAngle, false);
+  check("MaxSuspensionWheelAngle", MaxSuspensionWheelAngle, false);
 }
 
 float Wheel::ReadSuspensionPos() const {
@@ -124,32 +142,33 @@ void Wheel::OnStep() {
     suspensionPos_ = ReadSuspensionPos();
     suspensionPosDiff_ = suspensionPos_ - prevSuspensionPos_;
   } else {
-    currentForwardSlip_ = currentSidewaysSlip_ = 0.0f;
-    slipNormalized_ = forwardSlipNormalized_ = sidewaysSlipNormalized_ = 0.0f;
+    ClearSlips();
     SetCurrentGroundConfig(GroundDetection::GetDefaultGroundConfig(scene()));
     suspensionPos_ = prevSuspensionPos_ = suspensionPosDiff_ = 0.0f;
   }
 
   wheelTemperature_ = engine::math::MoveTowards(wheelTemperature_, targetTemperature, TemperatureChangeSpeed * dt);
 
-  ApplyStiffness();
+  ApplyGround();
   ApplyBrake(dt);
   ApplyAntiRoll();
 }
 
-void Wheel::ApplyStiffness() {
+void Wheel::ClearSlips() {
+  currentForwardSlip_ = currentSidewaysSlip_ = 0.0f;
+  forwardSlipNormalized_ = sidewaysSlipNormalized_ = slipNormalized_ = 0.0f;
+}
+
+void Wheel::ApplyGround() {
   engine::WheelCollider& c = *wheelCollider_;
-  engine::WheelFrictionCurve forward = c.forwardFriction;
-  engine::WheelFrictionCurve sideways = c.sidewaysFriction;
-  forward.stiffness = groundStiffness_;
-  sideways.stiffness = groundStiffness_ * SidewaysStiffnessFactor(forwardSlipNormalized_);
-  c.forwardFriction = forward;
-  c.sidewaysFriction = sideways;
+  c.forwardGrip = ForwardGrip();
+  c.sidewaysGrip = SidewaysGrip();
+  c.rollingResistance = groundRollingResistance_;
 }
 
 void Wheel::ApplyBrake(float dt) {
   engine::WheelCollider& c = *wheelCollider_;
-  c.brakeTorque = EaseBrakeTorque(c.brakeTorque, currentBrakeTorque_, dt);
+  c.brakeTorque = EaseBrakeTorque(c.brakeTorque, command_.brakeTorque, dt);
 }
 
 void Wheel::ApplyAntiRoll() {
@@ -191,19 +210,23 @@ void Wheel::OnLateFrame() {
 }
 
 void Wheel::SetMotorTorque(float motorTorque, bool forceSetTroque) {
-  if ((DriveWheel || forceSetTroque) && wheelCollider_) wheelCollider_->motorTorque = motorTorque;
+  if (!(DriveWheel || forceSetTroque)) return;
+  command_.motorTorque = motorTorque;
+  if (wheelCollider_) wheelCollider_->motorTorque = motorTorque;
 }
 
 void Wheel::SetSteerAngle(float steerAngle) {
-  if (IsSteeringWheel() && wheelCollider_) wheelCollider_->steerAngle = SteerPercent * steerAngle;
+  if (!IsSteeringWheel()) return;
+  command_.steerAngle = SteerPercent * steerAngle;
+  if (wheelCollider_) wheelCollider_->steerAngle = command_.steerAngle;
 }
 
 void Wheel::SetHandBrake(bool handBrake) {
-  currentBrakeTorque_ = handBrake && HandBrakeWheel ? MaxBrakeTorque : 0.0f;
+  command_.brakeTorque = handBrake && HandBrakeWheel ? MaxBrakeTorque : 0.0f;
 }
 
 void Wheel::SetBrakeTorque(float brakeTorque) {
-  currentBrakeTorque_ = MaxBrakeTorque * brakeTorque;
+  command_.brakeTorque = MaxBrakeTorque * brakeTorque;
 }
 
 float Wheel::RPM() const {
@@ -238,10 +261,11 @@ void Wheel::SetCurrentGroundConfig(const GroundConfig& config) {
   if (&config == currentGroundConfig_) return;
   currentGroundConfig_ = &config;
   groundStiffness_ = config.WheelStiffness;
+  groundRollingResistance_ = config.RollingResistance;
 }
 
 void Wheel::OnResetAction() {
-  currentForwardSlip_ = currentSidewaysSlip_ = slipNormalized_ = 0.0f;
+  ClearSlips();
   SetCurrentGroundConfig(GroundDetection::GetDefaultGroundConfig(scene()));
 }
 
@@ -262,7 +286,8 @@ engine::MeshCollider* Wheel::ViewMeshCollider() const {
 
 void Wheel::DoDeath() {
   MoveableDO::DoDeath();
-  currentForwardSlip_ = currentSidewaysSlip_ = slipNormalized_ = 0.0f;
+  // Traction control and the gearbox read these; a wheel that came off neither spins nor slides.
+  ClearSlips();
   hit_ = {};
   SetEnabled(false);
   if (wheelCollider_) wheelCollider_->SetEnabled(false);

@@ -1,11 +1,13 @@
 #pragma once
 // One wheel of a vehicle, on a scene object that also carries the engine's WheelCollider, below the
-// vehicle. The car commands it (motor torque, steer angle, handbrake, brake); every physics step it
-// measures slip and suspension travel, asks the ground registry for the surface under it, sets the
-// tyre grip for that surface and its own wheel-spin, eases the brake toward the command, pushes
-// the body with an anti-roll force and keeps a tyre temperature. Every frame it places, spins,
-// steers and tilts the visible wheel. Damage wobbles the visible wheel; a dead wheel comes off as a
-// loose physical object until the car is restored.
+// vehicle. Three kinds of data: settings (the public fields, checked once when the wheel is created),
+// the car's command for the coming step (motor torque, steer angle, brake; WheelCommand) and the
+// wheel's own state. Every physics step it measures slip and suspension travel, asks the ground
+// registry for the surface under it, hands the collider that surface's grip (scaled down while the
+// wheel spins or locks) and rolling resistance, eases the brake toward the command, pushes the body
+// with an anti-roll force and keeps a tyre temperature. The tuned friction curves are never
+// rewritten. Every frame it places, spins, steers and tilts the visible wheel. Damage wobbles the
+// visible wheel; a dead wheel comes off as a loose physical object until the car is restored.
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,13 @@ class WheelCollider;
 namespace game {
 
 class VehicleController;
+
+// What the car asks of a wheel for the coming step.
+struct WheelCommand {
+  float motorTorque = 0.0f;  // N m, positive drives forward; 0 on a wheel the engine does not drive
+  float steerAngle = 0.0f;   // deg, the car's angle times SteerPercent
+  float brakeTorque = 0.0f;  // N m asked of the brake (pedal share x MaxBrakeTorque, or the handbrake)
+};
 
 class Wheel : public MoveableDO {
  public:
@@ -57,6 +66,8 @@ class Wheel : public MoveableDO {
   void RestoreObject() override;
 
   // ---- Commands from the car ----
+  // Motor torque and steer angle reach the collider at once; the brake eases on over the steps.
+  const WheelCommand& Command() const { return command_; }
   void SetMotorTorque(float motorTorque, bool forceSetTroque = false);
   void SetSteerAngle(float steerAngle);
   void SetHandBrake(bool handBrake);
@@ -89,9 +100,12 @@ class Wheel : public MoveableDO {
   engine::Vector3 LocalPositionOnAwake() const { return localPositionOnAwake_; }
   engine::Vector3 LocalPosition() const { return localPosition_; }
   float GroundStiffness() const { return groundStiffness_; }
-  float CurrentBrakeTorque() const { return currentBrakeTorque_; }
+  float CurrentBrakeTorque() const { return command_.brakeTorque; }
+  // What the surface under the wheel gives the collider this step: grip scales on the tuned curves.
+  float ForwardGrip() const { return groundStiffness_; }
+  float SidewaysGrip() const { return groundStiffness_ * SidewaysStiffnessFactor(forwardSlipNormalized_); }
   const GroundConfig& CurrentGroundConfig() const { return *currentGroundConfig_; }
-  // A different record also takes over its stiffness.
+  // A different record also takes over its grip and rolling resistance.
   void SetCurrentGroundConfig(const GroundConfig& config);
   engine::WheelCollider* WheelCollider() const { return wheelCollider_.get(); }
   const std::vector<engine::Ref<engine::Transform>>& ViewChilds() const { return viewChilds_; }
@@ -115,7 +129,9 @@ class Wheel : public MoveableDO {
   float CurrentRotateAngle = 0.0f;  // accumulated spin of the visible wheel (deg), not wrapped
 
  private:
-  void ApplyStiffness();
+  void CheckSettings();
+  void ClearSlips();
+  void ApplyGround();
   void ApplyBrake(float dt);
   void ApplyAntiRoll();
   float ReadSuspensionPos() const;
@@ -139,8 +155,9 @@ class Wheel : public MoveableDO {
   std::vector<engine::Ref<engine::Transform>> viewChilds_;
   std::vector<std::pair<engine::Ref<engine::Transform>, engine::Quaternion>> initialChildRotations_;
   engine::Ref<engine::Transform> initialParent_;
+  WheelCommand command_;
   float groundStiffness_ = 0.0f;
-  float currentBrakeTorque_ = 0.0f;
+  float groundRollingResistance_ = 0.0f;
   const GroundConfig* currentGroundConfig_ = &GroundDetection::BlankConfig();
 };
 

@@ -236,7 +236,7 @@ TEST(CrashTest, APoleAt50DentsTheLeftFrontAndBreaksOnlyTheLeftHeadlamp) {
   EXPECT_FALSE(lamp->LightIsOn()) << "a broken headlamp cannot be lit";
 }
 
-// A glancing hit on the wall at 100 km/h (60 degrees off head-on) throws the car's left side
+// A glancing hit on the wall at 100 km/h (62 degrees off head-on) throws the car's left side
 // against it: the left front door hangs loose and its window breaks, the right side stays whole.
 TEST(CrashTest, ASideSlapAlongTheWallHangsTheLeftFrontDoorAndBreaksItsWindow) {
   Crash crash("crash_side_100");

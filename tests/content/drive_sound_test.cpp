@@ -44,7 +44,8 @@ std::string Read(const std::filesystem::path& file) {
 struct FrameLog {
   float time;  // s of game time at the end of the frame
   float rpm;
-  float slip;  // strongest SlipNormalized of the wheels
+  float slip;   // strongest SlipNormalized of the wheels
+  float speed;  // m/s
 };
 
 // One run of the drive, kept for every test: the mix and what the car did frame by frame.
@@ -72,7 +73,7 @@ struct AudioDrive {
       game::CarController* car = game::GameController::Instance()->PlayerCar1();
       float slip = 0;
       for (const auto& w : car->Wheels) slip = std::max(slip, w->SlipNormalized());
-      frames.push_back({rt.time().time(), car->EngineRPM(), slip});
+      frames.push_back({rt.time().time(), car->EngineRPM(), slip, car->CurrentSpeed()});
     }
     errors = cap.Count(engine::LogLevel::Error);
     mix = device->mix;
@@ -83,6 +84,16 @@ struct AudioDrive {
     for (auto i = static_cast<size_t>(begin * kRate); i < static_cast<size_t>(end * kRate) && 2 * i < mix.size(); ++i)
       out.push_back(mix[2 * i]);
     return out;
+  }
+  // When the car hit the parked car: the sharpest loss of speed after `from` (s).
+  float ImpactTime(float from) const {
+    float best = 0, when = from;
+    for (size_t i = 1; i < frames.size(); ++i)
+      if (frames[i].time > from && frames[i - 1].speed - frames[i].speed > best) {
+        best = frames[i - 1].speed - frames[i].speed;
+        when = frames[i - 1].time;
+      }
+    return when;
   }
   const FrameLog& At(float t) const {
     return *std::min_element(frames.begin(), frames.end(), [t](const FrameLog& a, const FrameLog& b) {
@@ -117,9 +128,11 @@ TEST(AudioDrive, RunsWithoutErrors) {
 }
 
 TEST(AudioDrive, TheEngineNoteIsTheFiringFrequencyAsTheRevsClimb) {
-  // First gear, pulling from 1 800 to 6 000 rpm: a four fires twice per turn, rpm / 30 Hz.
+  // First gear, pulling from 2 000 to 6 000 rpm: a four fires twice per turn, rpm / 30 Hz. (Below
+  // that the note sweeps fastest through a window, and the parked cars' idle, a six at 850 rpm with
+  // lines at 42.5, 85 and 127.5 Hz, can outweigh it.)
   double last = 0;
-  for (float t : {2.6f, 3.4f, 3.8f, 4.2f}) {
+  for (float t : {2.8f, 3.4f, 3.8f, 4.2f}) {
     SCOPED_TRACE(t);
     const float rpm = Drive().At(t + 0.1f).rpm;
     const double note = Fundamental(Drive().Left(t, t + 0.2));
@@ -135,8 +148,11 @@ TEST(AudioDrive, TheSkidAndTheCrashStandOutOfTheDrive) {
   const double cruise = Roughness(d.Left(6.0, 6.6));
   EXPECT_GT(d.At(7.8f).slip, 0.5f) << "the drive no longer skids";
   EXPECT_GT(Roughness(d.Left(7.2, 8.2)), 2.0 * cruise) << "the skid is not heard";
-  const double before = Roughness(d.Left(9.5, 10.3));
-  EXPECT_GT(Roughness(d.Left(10.5, 11.0)), 2.5 * before) << "the crash is not heard";
+  // The hit comes where the physics puts it (about 10.7 s): measured from the moment it happens.
+  const double hit = d.ImpactTime(9.0f);
+  ASSERT_GT(hit, 9.5) << "no crash after the slide";
+  const double before = Roughness(d.Left(hit - 1.1, hit - 0.3));
+  EXPECT_GT(Roughness(d.Left(hit - 0.05, hit + 0.3)), 2.5 * before) << "the crash is not heard";
 }
 
 TEST(AudioDrive, TheMixNeverReachesFullScale) {

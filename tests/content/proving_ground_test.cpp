@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "content/content.h"
+#include "content/vehicles/aero_drag.h"
 #include "content/vehicles/drive_session.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene_object.h"
@@ -25,6 +28,7 @@
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/car_tuning.h"
 #include "game/vehicle/vehicle_telemetry.h"
+#include "game/vehicle/wheel.h"
 
 namespace content {
 namespace {
@@ -39,6 +43,11 @@ struct DriveRun {
   std::vector<TelemetryRow> rows;
   std::vector<std::string> lines;
   bool hadCar = false;
+  // What the car is made of, read from it after the run.
+  float mass = 0.0f;               // kg of the body
+  float spinMass = 0.0f;           // kg: the wheels' spin inertia as mass at the rim, sum of I / r²
+  float aeroDrag = 0.0f;           // N s²/m²
+  float rollingResistance = 0.0f;  // of the surface under the first wheel
 };
 
 // The app's headless run, minus input, sound and tweens (none of which touch the car).
@@ -62,6 +71,12 @@ DriveRun Drive(const std::filesystem::path& file, float seconds = -1.0f) {
   if (seconds < 0.0f) seconds = (session.script() ? session.script()->duration() : 0.0f) + 1.0f;
   const int frames = static_cast<int>(std::ceil(seconds / 0.02f));
   for (int i = 0; i < frames; ++i) runtime.Frame(0.02f);
+  run.mass = car->RB()->mass;
+  if (const AeroDrag* drag = car->GetComponent<AeroDrag>()) run.aeroDrag = drag->Coefficient;
+  for (const engine::Ref<game::Wheel>& wheel : car->Wheels)
+    if (wheel && wheel->WheelCollider()) run.spinMass += 0.5f * wheel->WheelCollider()->mass;
+  if (!car->Wheels.empty() && car->Wheels[0])
+    run.rollingResistance = car->Wheels[0]->CurrentGroundConfig().RollingResistance;
   return run;
 }
 
@@ -131,6 +146,77 @@ TEST(ProvingGround, AbsStopFrom100IsWithinTenPercentOfTheIdealDistance) {
   EXPECT_TRUE(absWorked) << "the anti-lock released a wheel at least once";
   EXPECT_GT(distance, ideal * 0.9f);
   EXPECT_LT(distance, ideal * 1.1f);
+}
+
+TEST(ProvingGround, CoastingInNeutralFrom50StopsWithinAFifthOfWhatRollingResistanceAndDragPredict) {
+  const DriveRun run = Drive(DriveFile("coast"), 150.0f);
+  ASSERT_FALSE(run.rows.empty());
+  size_t start = 0;
+  while (start < run.rows.size() && run.rows[start].speed < 13.0f) ++start;
+  ASSERT_LT(start, run.rows.size()) << "never launched";
+  size_t stop = start;
+  while (stop < run.rows.size() && run.rows[stop].speed > 0.05f) ++stop;
+  ASSERT_LT(stop, run.rows.size()) << "still rolling";
+  for (size_t i = start; i < stop; ++i) ASSERT_EQ(run.rows[i].throttle, 0.0f);
+
+  // m_eff dv/dt = -(Crr m g + k v²), the wheels' spin inertia adding to the mass that slows:
+  // distance = m_eff / (2k) ln(1 + k v0² / (Crr m g)).
+  ASSERT_GT(run.rollingResistance, 0.0f);
+  ASSERT_GT(run.aeroDrag, 0.0f);
+  const float v0 = run.rows[start].speed;
+  const float effective = run.mass + run.spinMass;
+  const float resistance = run.rollingResistance * run.mass * 9.81f;
+  const float predicted = effective / (2.0f * run.aeroDrag) * std::log(1.0f + run.aeroDrag * v0 * v0 / resistance);
+  const float distance = Distance(run.rows[start], run.rows[stop]);
+  engine::Log::Info("coasting from {0} km/h: {1} m in {2} s, predicted {3} m (Crr {4}, k {5}, m {6} kg)",
+                    engine::FormatFixed(v0 * 3.6f, 1), engine::FormatFixed(distance, 1),
+                    engine::FormatFixed(run.rows[stop].time - run.rows[start].time, 1),
+                    engine::FormatFixed(predicted, 1), run.rollingResistance, run.aeroDrag, run.mass);
+  EXPECT_NEAR(v0 * 3.6f, 50.0f, 1.0f);
+  EXPECT_GT(distance, predicted * 0.8f);
+  EXPECT_LT(distance, predicted * 1.2f);
+}
+
+TEST(ProvingGround, ForwardThrottleWhileRollingBackBrakesInReverseThenDrivesOff) {
+  // Reverse pedal for 4 s, then full forward throttle, on the level runway.
+  const DriveRun run = Drive(DriveFile("reverse_roll"));
+  ASSERT_FALSE(run.rows.empty());
+  const TelemetryRow& turn = At(run, 4.0f);
+  ASSERT_EQ(turn.gear, -1);
+  ASSERT_GT(std::abs(turn.velocityAngle), 170.0f) << "rolling backwards";
+  const float v = turn.speed;
+  ASSERT_GT(v, 8.0f);
+  const std::optional<game::CarTuning> hatch =
+      game::LoadCarTuning(std::filesystem::path(ContentDir()) / "cars" / "hatch.json");
+  ASSERT_TRUE(hatch);
+  const float mu = hatch->Wheels[0].ForwardFriction.extremumValue;
+
+  size_t i = 0;
+  while (i < run.rows.size() && (run.rows[i].time < 4.0f || run.rows[i].brake <= 0.0f)) ++i;
+  const size_t onset = i;
+  ASSERT_LT(onset, run.rows.size());
+  ASSERT_LT(run.rows[onset].time, 4.1f) << "the forward pedal brakes at once";
+  bool absWorked = false;
+  for (; i < run.rows.size() && run.rows[i].speed >= 1.0f && std::abs(run.rows[i].velocityAngle) >= 90.0f; ++i) {
+    ASSERT_EQ(run.rows[i].gear, -1) << "at " << run.rows[i].time << " s the box left reverse while rolling back at "
+                                    << run.rows[i].speed << " m/s";
+    ASSERT_GT(run.rows[i].brake, 0.0f) << "the forward pedal brakes";
+    absWorked = absWorked || run.rows[i].absIsActive;
+  }
+  ASSERT_LT(i, run.rows.size()) << "never stopped rolling back";
+  const float stopTime = run.rows[i].time - run.rows[onset].time;
+  const float distance = Distance(run.rows[onset], run.rows[i]);
+  const float ideal = v * v / (2.0f * mu * 9.81f);
+  engine::Log::Info("rolling back at {0} m/s: stopped in {1} s over {2} m (ideal braking {3} m)",
+                    engine::FormatFixed(v, 2), engine::FormatFixed(stopTime, 2), engine::FormatFixed(distance, 2),
+                    engine::FormatFixed(ideal, 2));
+  EXPECT_LT(distance, ideal * 1.3f) << "braked about as hard as the tyres allow";
+  EXPECT_TRUE(absWorked) << "with the anti-lock";
+
+  const TelemetryRow& end = run.rows.back();
+  EXPECT_LT(std::abs(end.velocityAngle), 10.0f) << "then drives forward";
+  EXPECT_GT(end.speed, 5.0f);
+  EXPECT_GE(end.gear, 1);
 }
 
 TEST(ProvingGround, HandbrakeTurnAt40YawsTheCarMoreThan90Degrees) {

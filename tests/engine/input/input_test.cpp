@@ -359,6 +359,51 @@ TEST_F(InputTest, TheShippedAxisTableLoadsAndDrives) {
   EXPECT_TRUE(input.GetButtonDown("Cancel"));
 }
 
+TEST(ShippedAxes, KeyboardCarControlsReachFullInATenthToASeventhOfASecondAndLetGoAsFast) {
+  // Played through the scripted input at 60 frames a second: press at frame 10, release at frame 60.
+  struct Case {
+    const char* axis;
+    const char* key;
+    float full;  // value while held
+  };
+  const Case cases[] = {{"Steer", "right", 1},    {"Steer", "a", -1},          {"Horizontal", "left", -1},
+                        {"Acceleration", "w", 1}, {"BrakeReverse", "down", 1}, {"Vertical", "up", 1},
+                        {"Vertical", "s", -1}};
+  const auto file = std::filesystem::path(__FILE__).parent_path() / "../../../content/input/axes.json";
+  const std::string axes = ReadFile(file);
+  ASSERT_FALSE(axes.empty()) << file;
+  constexpr float kFrame = 1 / 60.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.axis) + " on " + c.key);
+    Runtime rt;
+    Input& input = rt.AddSystem(std::make_unique<Input>());
+    ASSERT_TRUE(input.LoadAxes(axes, file.string()));
+    const std::string events = std::string(R"({"events": [{"frame": 10, "type": "key", "key": ")") + c.key +
+                               R"(", "down": true}, {"frame": 60, "type": "key", "key": ")" + c.key +
+                               R"(", "down": false}]})";
+    ASSERT_TRUE(input.AddSource(std::make_unique<ScriptedInputSource>()).Load(events));
+    int pressed = -1, full = -1, released = -1, zero = -1;
+    float afterTap = 0;
+    for (int f = 0; f < 100; ++f) {
+      rt.Frame(kFrame);
+      const float v = input.GetAxis(c.axis);
+      if (pressed < 0 && v != 0) pressed = f - 1;  // the first frame that moves it is one frame's ramp in
+      if (pressed >= 0 && f == pressed + 3) afterTap = v;
+      if (full < 0 && v == c.full) full = f;
+      if (full >= 0 && released < 0 && v != c.full) released = f - 1;
+      if (released >= 0 && zero < 0 && v == 0) zero = f;
+    }
+    ASSERT_GE(full, 0) << "never reached full";
+    ASSERT_GE(zero, 0) << "never let go";
+    const float rise = static_cast<float>(full - pressed) * kFrame;
+    const float fall = static_cast<float>(zero - released) * kFrame;
+    EXPECT_GE(rise, 0.1f - 1e-4f);
+    EXPECT_LE(rise, 0.15f + 1e-4f);
+    EXPECT_LE(fall, 0.15f + 1e-4f);
+    EXPECT_GE(std::abs(afterTap), 0.3f) << "a 50 ms tap already steers a third of the way";
+  }
+}
+
 TEST_F(InputTest, BadAxisEntriesAreLoggedWithTheirLineAndLeftOut) {
   struct Case {
     const char* entry;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "physics_fixture.h"
 
@@ -269,6 +271,130 @@ TEST_F(PhysicsWorldTest, GameCodeMovesTeleportBodiesAndStaticColliders) {
   EXPECT_NEAR(box.transform().position().x, 5.02f, 1e-3f) << "teleported, velocity kept";
   EXPECT_NEAR(box.previousPose().position.x, 5.0f, 1e-3f) << "no blend across the teleport";
   EXPECT_NEAR(box.interpolatedPose(0.5f).position.x, 5.01f, 1e-3f);
+}
+
+// ---- Drawing between steps ----
+
+// Reads a body's Transform where game code (OnStep) and a camera (OnLateFrame) read it.
+struct PoseProbe : Component {
+  Ref<RigidBody> body;
+  std::vector<Vector3> drawn;  // in OnLateFrame
+  int stepsOffThePhysicsPose = 0;
+  void OnStep() override {
+    if (!ExactlyEqual(body->transform().position(), body->currentPose().position)) ++stepsOffThePhysicsPose;
+  }
+  void OnLateFrame() override { drawn.push_back(body->transform().position()); }
+};
+
+TEST_F(PhysicsWorldTest, ABodyAtConstantSpeedIsDrawnEvenlySpacedAtEveryFrameRate) {
+  world().gravity = Vector3::Zero();
+  const Vector3 v{6, 0, -2};
+  struct Case {
+    float frame;  // s
+    const char* what;
+  };
+  const Case cases[] = {{1 / 60.0f, "60 Hz: 0 or 1 step a frame"},
+                        {1 / 144.0f, "144 Hz"},
+                        {1 / 30.0f, "30 Hz: 1 or 2 steps a frame"},
+                        {0.05f, "20 Hz: 2 or 3 steps"},
+                        {kStep, "one step a frame"}};
+  for (const Case& c : cases) {
+    RigidBody& box = DynamicBox("Box", {0, 1, 0});
+    auto& probe = scene().CreateObject("Probe").AddComponent<PoseProbe>();
+    probe.body = &box;
+    Step();  // in the world from here on, so the velocity sticks
+    box.SetVelocity(v);
+    const int frames = static_cast<int>(std::lround(1.5f / c.frame));
+    probe.drawn.clear();
+    for (int i = 0; i < frames; ++i) {
+      rt.Frame(c.frame);
+      ASSERT_TRUE(ExactlyEqual(box.transform().position(), box.position())) << c.what << ": step pose between frames";
+    }
+    ASSERT_GT(probe.drawn.size(), 10u);
+    float worst = 0.0f;
+    // From the second step on both blended poses carry the velocity.
+    const size_t from = static_cast<size_t>(std::ceil(2 * kStep / c.frame)) + 1;
+    for (size_t i = from; i < probe.drawn.size(); ++i) {
+      const Vector3 moved = probe.drawn[i] - probe.drawn[i - 1];
+      worst = std::max(worst, (moved - v * c.frame).magnitude());
+    }
+    EXPECT_LT(worst, 1e-3f * v.magnitude() * c.frame * 60.0f) << c.what;
+    EXPECT_EQ(probe.stepsOffThePhysicsPose, 0) << c.what << ": steps see step poses";
+    scene().Destroy(box.object());
+    scene().Destroy(probe.object());
+    Step();
+  }
+}
+
+TEST_F(PhysicsWorldTest, DrawnPosesNeverReachThePhysics) {
+  // The same tumbling run, drawn blended and not, with a camera-style query every frame: the step
+  // poses match bit for bit.
+  struct Query : Component {
+    void OnLateFrame() override { Physics::Of(*this)->Raycast({0, 5, -10}, Vector3::Forward(), 20.0f); }
+  };
+  auto run = [](bool blend) {
+    Runtime rt;
+    rt.AddSystem(std::make_unique<PhysicsSystem>());
+    Scene& s = rt.activeScene();
+    PhysicsSystem::WorldOf(s)->interpolate = blend;
+    s.CreateObject("Floor").AddComponent<BoxCollider>().size = {40, 1, 40};
+    s.CreateObject("Query").AddComponent<Query>();
+    SceneObject& o = s.CreateObject("Box");
+    o.transform().SetPosition({0, 3, 0});
+    o.transform().SetRotation(Quaternion::Euler(20, 30, 40));
+    o.AddComponent<BoxCollider>().size = {1, 0.5f, 2};
+    SceneObject& lid = s.CreateObject("Lid", &o.transform());
+    lid.transform().SetLocalPosition({0, 0.4f, 0});
+    lid.AddComponent<BoxCollider>().size = {0.8f, 0.2f, 0.8f};
+    RigidBody& rb = o.AddComponent<RigidBody>();
+    rt.Frame(kStep);
+    rb.SetVelocity({3, 2, 1});
+    rb.SetAngularVelocity({1, 4, 0});
+    std::vector<Pose> poses;
+    for (int i = 0; i < 240; ++i) {
+      rt.Frame(1 / 60.0f);
+      poses.push_back(rb.currentPose());
+    }
+    return poses;
+  };
+  const std::vector<Pose> plain = run(false);
+  const std::vector<Pose> blended = run(true);
+  ASSERT_EQ(plain.size(), blended.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    ASSERT_TRUE(ExactlyEqual(plain[i].position, blended[i].position)) << "frame " << i;
+    ASSERT_TRUE(ExactlyEqual(plain[i].rotation, blended[i].rotation)) << "frame " << i;
+  }
+  EXPECT_GT(Vector3::Distance(plain.front().position, plain.back().position), 1.0f) << "it did move";
+}
+
+TEST_F(PhysicsWorldTest, AMoveByGameCodeDuringTheFrameStandsAndRestingBodiesAreLeftAlone) {
+  world().gravity = Vector3::Zero();
+  struct Mover : Component {
+    Transform* target = nullptr;
+    bool armed = false;
+    void OnLateFrame() override {
+      if (armed) target->SetPosition({0, 10, 0});
+      armed = false;
+    }
+  };
+  RigidBody& still = DynamicBox("Still", {5, 1, 0});
+  Step(150);
+  ASSERT_TRUE(still.IsSleeping());
+  RigidBody& box = DynamicBox("Box", {0, 1, 0});
+  auto& mover = scene().CreateObject("Mover").AddComponent<Mover>();
+  mover.target = &box.transform();
+  Step();
+  box.SetVelocity({5, 0, 0});
+  rt.Frame(1 / 60.0f);
+  rt.Frame(1 / 60.0f);
+  const std::uint64_t stillVersion = still.transform().poseVersion();
+  mover.armed = true;
+  rt.Frame(1 / 60.0f);
+  EXPECT_EQ(box.transform().position(), Vector3(0, 10, 0)) << "the teleport is kept, not the step pose";
+  rt.Frame(1 / 60.0f);
+  rt.Frame(1 / 60.0f);
+  EXPECT_NEAR(box.position().y, 10.0f, 1e-4f) << "and physics took it up";
+  EXPECT_EQ(still.transform().poseVersion(), stillVersion) << "a body at rest is never rewritten";
 }
 
 // ---- Queries ----

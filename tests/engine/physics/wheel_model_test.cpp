@@ -266,6 +266,49 @@ TEST(WheelModel, LockedOrSpinningWheelLosesLateralGrip) {
   EXPECT_LT(lateral(40.0f, 0.0f, 0.0f), 0.4f * rolling);  // wheelspin
 }
 
+TEST(WheelModel, RollingResistanceHoldsBackAFreeWheelByItsShareOfTheLoad) {
+  // A free wheel rolling at a steady speed settles to a spin whose tyre force carries the rolling
+  // torque: F = -Crr x N, at every speed and sub-step count, and in either direction.
+  struct Case {
+    float rolling, speed;
+    int substeps;
+  };
+  const Case cases[] = {
+      {0.015f, 14.0f, 20}, {0.015f, 3.0f, 100}, {0.15f, 14.0f, 20}, {0.05f, -8.0f, 40}, {0.0f, 10.0f, 20}};
+  const WheelModelSettings s;
+  const float load = 3000.0f;
+  for (const Case& c : cases) {
+    WheelModel wheel;
+    wheel.SetAngularVelocity(c.speed / s.radius);
+    WheelContact contact = Loaded(load, c.speed);
+    contact.rollingResistance = c.rolling;
+    WheelForces f;
+    for (int i = 0; i < 50; ++i) f = wheel.StepGrounded(s, contact, {}, kDt, c.substeps);
+    const float expected = -c.rolling * load * (c.speed > 0 ? 1.0f : -1.0f);
+    EXPECT_NEAR(f.forward, expected, 0.02f * load * 0.015f + 0.02f * std::abs(expected))
+        << "Crr " << c.rolling << " at " << c.speed << " m/s";
+  }
+}
+
+TEST(WheelModel, SurfaceGripScalesEachCurvesPeak) {
+  // A locked wheel sliding sideways and forward: each force scales with its own grip.
+  const WheelModelSettings s;
+  const float load = 3000.0f;
+  auto slide = [&](float forwardGrip, float sidewaysGrip) {
+    WheelModel wheel;
+    WheelContact contact = Loaded(load, 15.0f, 4.0f);
+    contact.forwardGrip = forwardGrip;
+    contact.sidewaysGrip = sidewaysGrip;
+    contact.patchMass = 0.0f;  // no lateral cap: the curve alone
+    return wheel.StepGrounded(s, contact, {0.0f, 1e6f}, kDt, 10);
+  };
+  const WheelForces full = slide(1.0f, 1.0f);
+  const WheelForces scaled = slide(0.5f, 0.25f);
+  EXPECT_NEAR(scaled.forward, 0.5f * full.forward, 1e-3f * std::abs(full.forward));
+  EXPECT_NEAR(scaled.sideways, 0.25f * full.sideways, 1e-3f * std::abs(full.sideways));
+  EXPECT_LT(full.forward, 0.0f);
+}
+
 TEST(WheelModel, LateralForceNeverReversesTheSlideWithinAStep) {
   // At walking pace the cornering stiffness alone would throw a 300 kg share sideways past zero.
   const WheelModelSettings s;

@@ -205,6 +205,31 @@ TEST(WheelRig, TurnsOnTheKinematicRadiusAtWalkingPace) {
   EXPECT_GT(centre.x, 0.0f);
 }
 
+TEST(WheelRig, ACarOnAFloatingPlatformKeepsTheMomentumOfThePairWhileItDrives) {
+  // The platform floats without gravity: the wheels' pushes on it are the only forces it feels, so
+  // the pair's momentum changes by the car's weight alone (m v_car + M v_platform = -m g t), however
+  // hard the car drives off it.
+  WheelRig rig;
+  for (BoxCollider* tile : rig.runtime.activeScene().FindAll<BoxCollider>())
+    if (tile->object().name() == "Floor" && &tile->object() != rig.floor)
+      rig.runtime.activeScene().Destroy(tile->object());
+  RigidBody& platform = rig.floor->AddComponent<RigidBody>();
+  platform.mass = 3000.0f;
+  platform.useGravity = false;
+  rig.ForEachWheel([](WheelCollider& w) { w.motorTorque = 400.0f; });
+  rig.Run(0.2f);
+  auto momentum = [&] { return rig.body->velocity() * rig.body->mass + platform.velocity() * platform.mass; };
+  const Vector3 before = momentum();
+  const float seconds = 1.0f;
+  rig.Run(seconds);
+  const Vector3 change = momentum() - before;
+  const Vector3 expected(0, -rig.body->mass * kG * seconds, 0);
+  EXPECT_LT(Vector3::Distance(change, expected), 0.05f * expected.magnitude())
+      << change.x << ", " << change.y << ", " << change.z;
+  EXPECT_GT(rig.forwardSpeed() - Vector3::Dot(platform.velocity(), rig.forward()), 1.0f) << "it did drive off";
+  for (const WheelCollider* w : rig.wheels) EXPECT_TRUE(w->isGrounded()) << w->name();
+}
+
 TEST(WheelRig, DisabledWheelsDropTheCarOntoItsBody) {
   WheelRig rig;
   rig.Run(1.0f);

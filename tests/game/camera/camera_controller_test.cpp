@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -384,6 +385,31 @@ TEST(CameraController, ResetCarriesTheRigToTheCarAtOnce) {
   r.vehicle().ResetVehicle();
   const Vector3 centre = r.vehicle().transform().TransformPoint(r.vehicle().Bounds().center);
   EXPECT_NEAR(Vector3::Distance(r.object->transform().position(), centre), 0, 1e-4f);
+}
+
+TEST(CameraController, FollowsTheCarsDrawnPoseSoItGlidesAt60FramesOver50Steps) {
+  CameraRig r({.floor = false, .gravity = false}, [](CameraRig& r) { r.rig->CameraPresets = {r.Chase(kNear, kFar)}; });
+  ASSERT_TRUE(r.Bind());
+  r.Frames(1);
+  const Vector3 v = r.vehicle().transform().forward() * 20.0f;
+  r.vehicle().RB()->SetVelocity(v);
+  constexpr float kFrame = 1 / 60.0f;
+  std::vector<Vector3> rig, drawnCar;
+  struct Seen : engine::Component {
+    std::function<void()> late;
+    void OnLateFrame() override { late(); }
+  };
+  // Added after the rig, so it runs after the rig has moved in the same phase.
+  r.scene().CreateObject("Probe").AddComponent<Seen>().late = [&] {
+    rig.push_back(r.object->transform().position());
+    drawnCar.push_back(r.vehicle().transform().TransformPoint(r.vehicle().Bounds().center));
+  };
+  for (int i = 0; i < 60; ++i) r.car->runtime.Frame(kFrame);
+  ASSERT_EQ(rig.size(), 60u);
+  for (size_t i = 4; i < rig.size(); ++i) {
+    EXPECT_NEAR((rig[i] - rig[i - 1] - v * kFrame).magnitude(), 0.0f, 0.01f * v.magnitude() * kFrame) << "frame " << i;
+    EXPECT_NEAR(Vector3::Distance(rig[i], drawnCar[i]), 0.0f, 1e-3f) << "on the car as drawn, frame " << i;
+  }
 }
 
 TEST(CameraController, SavedIndexOutOfRangeFallsBackToTheFirstView) {

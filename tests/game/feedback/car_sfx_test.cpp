@@ -258,6 +258,26 @@ TEST(CarSFX, LayersCrossFadeWithTheRevolutions) {
   }
 }
 
+TEST(CarSFX, ALayerComingBackInJoinsThePlayingOneInPhase) {
+  // Both layers carry the same 250 Hz firing note. At idle only the low one plays; each 0.02 s frame
+  // at pitch 0.5 takes it 2.5 cycles on. When the revs bring the high one in at half gain, the notes
+  // add up (1 + 0.5); a layer started from its beginning would cancel a third of the sum (1 - 0.5).
+  for (int idleFrames : {1, 3}) {
+    CarSoundWorld w;
+    w.sfx->LowEngineClip = Tone(250);
+    w.sfx->HighEngineClip = Tone(250);
+    w.EngineRef(AudioClip());
+    w.RevsAt(0.0f);
+    w.Start();
+    w.Frames(idleFrames - 1);
+    ASSERT_FALSE(w.sfx->EngineSources()[1]->isPlaying());
+    w.RevsAt(0.2f);
+    w.Frames(2);
+    const std::vector<float> heard = w.Render(10);
+    EXPECT_NEAR(ToneAmplitude(heard, 250 * 0.7), 1.5, 0.02) << idleFrames << " idle frames";
+  }
+}
+
 TEST(CarSFX, ASwitchedOffEngineGlidesDown) {
   struct Case {
     const char* what;

@@ -114,6 +114,7 @@ TEST_F(TransmissionTest, UpshiftNeedsGripGroundAndRevs) {
     float rpm;
     bool grounded, slipping;
     int gear, expected;
+    float rpmSum = 1000.0f;  // of the drive wheels
   };
   const Case cases[] = {
       {"revs above the shift point", 6600.0f, true, false, 1, 2},
@@ -121,6 +122,9 @@ TEST_F(TransmissionTest, UpshiftNeedsGripGroundAndRevs) {
       {"in the air", 6600.0f, false, false, 1, 1},
       {"below the shift point", 6400.0f, true, false, 1, 1},
       {"top gear", 6600.0f, true, false, 5, 5},
+      {"wheels turning against the gear: the engine revs freely", 6600.0f, true, false, 1, 1, -1500.0f},
+      {"wheels standing still in gear", 6600.0f, true, false, 2, 2, 0.0f},
+      {"revving in neutral", 6600.0f, true, false, 0, 1, -1500.0f},
   };
   for (const Case& c : cases) {
     t.SetCurrentGear(c.gear);
@@ -129,6 +133,7 @@ TEST_F(TransmissionTest, UpshiftNeedsGripGroundAndRevs) {
     Transmission::AutomaticInput in = Driving(c.rpm);
     in.anyDriveWheelGrounded = c.grounded;
     in.anyDriveWheelSlipping = c.slipping;
+    in.driveWheelRPMSum = c.rpmSum;
     t.StepShift(in, kDt);
     EXPECT_EQ(t.CurrentGear(), c.expected) << c.name;
     if (c.expected != c.gear) {
@@ -189,6 +194,33 @@ TEST_F(TransmissionTest, LeavingNeutralFollowsThePedals) {
   EXPECT_EQ(t.CurrentGear(), 0) << "no pedal: stays";
 }
 
+TEST_F(TransmissionTest, LeavingNeutralWhileRollingTakesTheGearOfTheWayItRolls) {
+  struct Case {
+    const char* name;
+    int direction;
+    float acceleration, brake;
+    int expected;
+  };
+  const Case cases[] = {
+      {"forward pedal rolling back: reverse, where it brakes", -1, 1.0f, 0.0f, -1},
+      {"forward pedal standing", 0, 1.0f, 0.0f, 1},
+      {"forward pedal rolling forward", 1, 1.0f, 0.0f, 1},
+      {"reverse pedal rolling forward: 1st, where it brakes", 1, 0.0f, 1.0f, 1},
+      {"reverse pedal standing", 0, 0.0f, 1.0f, -1},
+      {"reverse pedal rolling back", -1, 0.0f, 1.0f, -1},
+  };
+  for (const Case& c : cases) {
+    t.SetCurrentGear(0);
+    Transmission::AutomaticInput in = Driving(1500.0f);
+    in.vehicleDirection = c.direction;
+    in.currentAcceleration = c.acceleration;
+    in.currentBrake = c.brake;
+    in.driveWheelRPMSum = 300.0f * static_cast<float>(c.direction);
+    t.StepShift(in, kDt);
+    EXPECT_EQ(t.CurrentGear(), c.expected) << c.name;
+  }
+}
+
 TEST_F(TransmissionTest, BackToNeutralWithoutThrottle) {
   struct Case {
     const char* name;
@@ -199,8 +231,10 @@ TEST_F(TransmissionTest, BackToNeutralWithoutThrottle) {
     int expected;
   };
   const Case cases[] = {
-      {"reverse, wheels no longer turning backwards", -1, 0.0f, -1, 0.0f, 0},
+      {"reverse, braked wheels locked while the car still rolls back", -1, 0.0f, -1, 0.0f, -1},
       {"reverse, still rolling backwards", -1, -50.0f, -1, 0.0f, -1},
+      {"reverse, standing", -1, 0.0f, 0, 0.0f, 0},
+      {"reverse, rolling forward again", -1, 30.0f, 1, 0.0f, 0},
       {"reverse with throttle (its brake)", -1, 10.0f, -1, 0.5f, -1},
       {"forward gear, standing", 2, 0.0f, 0, 0.0f, 0},
       {"forward gear, rolling", 2, 400.0f, 1, 0.0f, 2},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "engine/core/log.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/camera.h"
@@ -96,21 +99,67 @@ TEST(Wheel, OnTheGroundItReadsTheSurfaceUnderIt) {
     GroundConfig sand;
     sand.GroundType = GroundType::Sand;
     sand.WheelStiffness = 0.4f;
+    sand.RollingResistance = 0.2f;
     r.ground->Configs.push_back(sand);
     r.floor->AddComponent<ObjectGroundEntity>().GroundType = GroundType::Sand;
   });
+  const engine::WheelFrictionCurve tuned = rig.colliders[0]->forwardFriction;
   rig.Run(1.0f);
   for (Wheel* w : rig.wheels) {
     SCOPED_TRACE(w->name());
     EXPECT_TRUE(w->IsGrounded());
     EXPECT_EQ(w->CurrentGroundConfig().GroundType, GroundType::Sand);
     EXPECT_FLOAT_EQ(w->GroundStiffness(), 0.4f);
-    EXPECT_FLOAT_EQ(w->WheelCollider()->forwardFriction.stiffness, 0.4f);
-    EXPECT_NEAR(w->WheelCollider()->sidewaysFriction.stiffness, 0.4f, 1e-5f) << "no slip: full sideways grip";
+    EXPECT_FLOAT_EQ(w->WheelCollider()->forwardGrip, 0.4f);
+    EXPECT_NEAR(w->WheelCollider()->sidewaysGrip, 0.4f, 1e-5f) << "no slip: full sideways grip";
+    EXPECT_FLOAT_EQ(w->WheelCollider()->rollingResistance, 0.2f);
+    EXPECT_EQ(w->WheelCollider()->forwardFriction.stiffness, tuned.stiffness) << "the tuned curve is left as it was";
     EXPECT_GT(w->SuspensionPos(), 0.2f);
     EXPECT_LT(w->SuspensionPos(), 0.9f);
     EXPECT_LT(w->CurrentMaxSlip(), 0.05f);
     EXPECT_NEAR(w->HitPoint().y, 0.0f, 0.02f);  // the floor's top, within the contact margin
+  }
+}
+
+TEST(Wheel, AWheelSpinningPastThePeakKeepsOnlyPartOfItsSidewaysGrip) {
+  // Rear wheels spun up by the motor, front wheels rolling: the grip each hands its collider.
+  Rig rig;
+  for (int i : {Rig::kRearLeft, Rig::kRearRight}) rig.wheels[static_cast<size_t>(i)]->SetMotorTorque(2500.0f);
+  rig.Run(0.6f);
+  for (Wheel* w : rig.wheels) {
+    SCOPED_TRACE(w->name());
+    ASSERT_TRUE(w->IsGrounded());
+    const engine::WheelCollider& c = *w->WheelCollider();
+    EXPECT_FLOAT_EQ(c.forwardGrip, w->GroundStiffness());
+    EXPECT_FLOAT_EQ(c.sidewaysGrip, w->GroundStiffness() * Wheel::SidewaysStiffnessFactor(w->ForwardSlipNormalized()));
+  }
+  const Wheel& spinning = *rig.wheels[Rig::kRearLeft];
+  const Wheel& rolling = *rig.wheels[Rig::kFrontLeft];
+  EXPECT_GT(spinning.ForwardSlipNormalized(), 2.0f) << "spun well past the peak";
+  EXPECT_NEAR(spinning.WheelCollider()->sidewaysGrip, 0.3f * spinning.GroundStiffness(), 1e-5f);
+  EXPECT_NEAR(rolling.WheelCollider()->sidewaysGrip, rolling.GroundStiffness(), 1e-5f);
+}
+
+TEST(Wheel, ADeadWheelAndAResetOneReadNoSlipAtAll) {
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "dead");
+    Rig rig;
+    Wheel& w = *rig.wheels[Rig::kRearLeft];
+    w.SetMotorTorque(2500.0f);
+    rig.Run(0.6f);
+    ASSERT_GT(w.ForwardSlipNormalized(), 1.0f) << "spinning before";
+    if (reset)
+      rig.vehicle->ResetVehicle();
+    else
+      w.SetDamage(w.Health + 1.0f);
+    EXPECT_EQ(w.ForwardSlipNormalized(), 0.0f);
+    EXPECT_EQ(w.SidewaysSlipNormalized(), 0.0f);
+    EXPECT_EQ(w.SlipNormalized(), 0.0f);
+    EXPECT_EQ(w.CurrentMaxSlip(), 0.0f);
+    if (!reset) {
+      rig.Frames(5);
+      EXPECT_EQ(w.ForwardSlipNormalized(), 0.0f) << "and stays so while it is off";
+    }
   }
 }
 
@@ -205,6 +254,26 @@ TEST(Wheel, DeathThrowsTheWheelOffAndRestoreRefitsIt) {
   EXPECT_EQ(w.Health, 100.0f);
   rig.Run(0.5f);
   EXPECT_TRUE(w.IsGrounded());
+}
+
+TEST(Wheel, SettingsNoCarCanMeanAreNamedOnceWhenBuiltAndFallBackToZero) {
+  struct Case {
+    const char* field;
+    float value;
+    float Wheel::* setting;
+  };
+  const Case cases[] = {{"MaxBrakeTorque", -5.0f, &Wheel::MaxBrakeTorque},
+                        {"AntiRollBar", std::numeric_limits<float>::quiet_NaN(), &Wheel::AntiRollBar},
+                        {"SteerPercent", std::numeric_limits<float>::infinity(), &Wheel::SteerPercent}};
+  for (const Case& c : cases) {
+    engine::LogCapture cap;
+    Rig rig({}, [&](Rig& r) { r.wheels[Rig::kRearLeft]->*c.setting = c.value; });
+    rig.Run(0.1f);
+    const std::string line = std::string("[WheelRL] Wheel ") + c.field + " is ";
+    EXPECT_EQ(cap.Count(engine::LogLevel::Error), 1) << c.field;
+    EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, line)) << c.field;
+    EXPECT_EQ(rig.wheels[Rig::kRearLeft]->*c.setting, 0.0f) << c.field;
+  }
 }
 
 TEST(Wheel, AWheelOutsideAVehicleRemovesItself) {
