@@ -110,7 +110,7 @@ void AddGameplayUi(engine::Scene& scene) {
   const engine::Input* input = runtime.GetSystem<engine::Input>();
   const bool phone = input && input->isMobilePlatform();
   if (!phone && game::Read(runtime.store(), game::keys::kControlsHintShown) != game::kUnlocked) {
-    game::TimedText& hint = AddTimedLabel(root, "Hint", AnchorPreset::kBottomCenter, {0, 200}, 34, 8.0f, 2.0f);
+    game::TimedText& hint = AddTimedLabel(root, "Hint", AnchorPreset::kTopCenter, {0, -40}, 34, 8.0f, 2.0f);
     hint.Show(kHint);
     game::Write(runtime.store(), game::keys::kControlsHintShown, game::kUnlocked);
   }
