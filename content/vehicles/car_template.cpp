@@ -27,7 +27,7 @@
 #include "game/damage/damageable_object.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace content {

@@ -17,7 +17,7 @@
 #include "engine/storage/key_value_store.h"
 #include "game/player/car_controller_input.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include "engine/core/math.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/scene/scene_object.h"
-#include "game/vehicle/extensions.h"
+#include "game/core/extensions.h"
 
 namespace game {
 

@@ -13,7 +13,7 @@
 #include "engine/run/time.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "game/vehicle/extensions.h"
+#include "game/core/extensions.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "game/vehicle/wheel.h"
 

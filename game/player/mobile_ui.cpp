@@ -11,7 +11,7 @@
 #include "game/player/game_controller.h"
 #include "game/player/mobile_controls.h"
 #include "game/player/player_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "engine/scene/template.h"
 #include "engine/scene/transform.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "game/damage/damageable_object.h"
 #include "game/vehicle/brake_model.h"
-#include "game/vehicle/extensions.h"
+#include "game/core/extensions.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "game/vehicle/ground_entity.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 

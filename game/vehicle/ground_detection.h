@@ -7,7 +7,7 @@
 
 #include "engine/scene/ref.h"
 #include "game/vehicle/ground_config.h"
-#include "game/vehicle/singleton.h"
+#include "game/core/singleton.h"
 
 namespace engine {
 class Scene;

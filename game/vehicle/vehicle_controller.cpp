@@ -11,8 +11,8 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "game/vehicle/extensions.h"
-#include "game/vehicle/settings.h"
+#include "game/core/extensions.h"
+#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {

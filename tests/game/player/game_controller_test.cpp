@@ -17,7 +17,7 @@
 #include "game/player/car_controller_input.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 namespace {

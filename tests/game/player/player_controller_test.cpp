@@ -13,7 +13,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 namespace {

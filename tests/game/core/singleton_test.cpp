@@ -1,4 +1,4 @@
-#include "game/vehicle/singleton.h"
+#include "game/core/singleton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"

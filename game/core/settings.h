@@ -9,8 +9,8 @@
 
 #include "engine/scene/resources.h"
 #include "engine/scene/template.h"
-#include "game/vehicle/layer.h"
-#include "game/vehicle/measurement_system.h"
+#include "game/core/layer.h"
+#include "game/core/measurement_system.h"
 
 namespace engine {
 class Runtime;
