@@ -19,7 +19,7 @@ void DevOverlay::OnFrame() {
   if (sinceRefresh_ < refreshInterval || !label) return;
   const float fps = sinceRefresh_ > 0 ? framesSinceRefresh_ / sinceRefresh_ : 0;
   std::string text = engine::Format("{0}   {1} fps", scene().name(), static_cast<int>(fps + 0.5f));
-  game::GameController* game = game::GameController::Instance();
+  game::GameController* game = game::GameController::Instance(runtime());
   game::CarController* car = game && game->PlayerCar1() ? game->PlayerCar1() : runtime().FindFirst<game::CarController>();
   if (car) {
     const int gear = car->CurrentGear();

@@ -45,8 +45,8 @@ class Settings : public engine::DataAsset {
 struct B {
   static constexpr const char* kSettingsName = "Settings";
 
-  // The "Settings" asset of the runtime's resources, cached; looked up again when the cached one
-  // is gone or the resources are another runtime's.
+  // The "Settings" asset of the runtime's resources, cached per runtime; looked up again when the
+  // cached one is gone.
   static const game::Settings& Settings(engine::Runtime& runtime);
   static const game::GameSettings& GameSettings(engine::Runtime& runtime);
   static const game::ResourcesSettings& ResourcesSettings(engine::Runtime& runtime);

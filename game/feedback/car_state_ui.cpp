@@ -100,7 +100,7 @@ bool CarStateUI::Initialize(VehicleController* vehicle) {
   }
 
   if (GameController::SplitScreen()) {
-    const GameController* controller = GameController::Instance();
+    const GameController* controller = GameController::Instance(runtime());
     PlaceForSplitScreen(controller && car && controller->PlayerCar1() == car);
   }
 

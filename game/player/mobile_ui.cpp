@@ -66,12 +66,12 @@ void MobileUI::ConnectButtons() {
   command(ChangeViewBtn, &CarControllerInput::ChangeView);
   command(RestoreCarBtn, &CarControllerInput::RestoreCar);
   if (RestartSceneBtn)
-    RestartSceneBtn->onClick.Subscribe(this, [] {
-      if (GameController* controller = GameController::Instance()) controller->RestartScene();
+    RestartSceneBtn->onClick.Subscribe(this, [this] {
+      if (GameController* controller = GameController::Instance(runtime())) controller->RestartScene();
     });
   if (SetNextCarBtn)
-    SetNextCarBtn->onClick.Subscribe(this, [] {
-      if (GameController* controller = GameController::Instance()) controller->SetNextCar();
+    SetNextCarBtn->onClick.Subscribe(this, [this] {
+      if (GameController* controller = GameController::Instance(runtime())) controller->SetNextCar();
     });
   if (ExitFromCar) {
     ExitFromCar->onClick.Subscribe(this, [this] {

@@ -11,8 +11,12 @@
 
 namespace game {
 
+PlayerController* PlayerController::Instance(engine::Runtime& runtime) {
+  return runtime.Services().Get<PlayerController>();
+}
+
 PlayerController* PlayerController::GetOrCreatePlayerController(engine::Runtime& runtime) {
-  if (PlayerController* existing = Instance()) return existing;
+  if (PlayerController* existing = Instance(runtime)) return existing;
   const ResourcesSettings& resources = B::ResourcesSettings(runtime);
   const bool mobile = GameSettings::IsMobilePlatform(runtime);
   const engine::Template& tmpl = mobile ? resources.PlayerControllerPrefab_ForMobile : resources.PlayerControllerPrefab;
@@ -27,12 +31,12 @@ PlayerController* PlayerController::GetOrCreatePlayerController(engine::Runtime&
     if (made) runtime.activeScene().Destroy(*made);
     return nullptr;
   }
-  instance_ = player;
+  runtime.Services().Replace(*player);
   return player;
 }
 
 void PlayerController::OnCreate() {
-  instance_ = this;
+  runtime().Services().Replace(*this);
 }
 
 void PlayerController::OnDestroy() {

@@ -21,8 +21,8 @@ class PlayerController : public InitializePlayer {
   bool NeedAddAudiolistinerToCar = true;                         // move the scene's listener onto the driven car
   engine::Event<CarController*> OnExitAction;                    // raised by ExitFromCar with the car that was left
 
-  // The scene's player object: the latest one created that still lives.
-  static PlayerController* Instance() { return instance_.get(); }
+  // The runtime's player object: the latest one created, while it lives.
+  static PlayerController* Instance(engine::Runtime& runtime);
   // Instance(), or a new one from the platform's player template (mobile or desktop) in the active
   // scene. None, with one logged error, when the template is missing or carries no PlayerController.
   static PlayerController* GetOrCreatePlayerController(engine::Runtime& runtime);
@@ -45,7 +45,6 @@ class PlayerController : public InitializePlayer {
   void OnDestroy() override;
 
  private:
-  static inline engine::Ref<PlayerController> instance_;
   bool canExitFromCar_ = false;
 };
 

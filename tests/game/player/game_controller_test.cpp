@@ -69,7 +69,7 @@ PlayerController* PlayerOf(GameController& gc) {
 }
 
 TEST_F(GameControllerTest, SplitScreenIsOffWithAndWithoutAController) {
-  ASSERT_EQ(GameController::Instance(), nullptr);
+  ASSERT_EQ(GameController::Instance(rt), nullptr);
   EXPECT_FALSE(GameController::SplitScreen()) << "the dashboard asks this on every bind, controller or not";
   AddController();
   EXPECT_FALSE(GameController::SplitScreen());
@@ -198,8 +198,8 @@ TEST(GameControllerScene, RestartReloadsTheActiveSceneByItsIndex) {
   ASSERT_TRUE(rt.LoadScene(4));
   rt.Frame(1 / 60.0f);
   ASSERT_EQ(builds, 1);
-  ASSERT_NE(GameController::Instance(), nullptr);
-  GameController::Instance()->RestartScene();
+  ASSERT_NE(GameController::Instance(rt), nullptr);
+  GameController::Instance(rt)->RestartScene();
   rt.Frame(1 / 60.0f);
   EXPECT_EQ(builds, 2);
   EXPECT_EQ(rt.activeScene().buildIndex(), 4);

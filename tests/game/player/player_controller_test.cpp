@@ -58,7 +58,7 @@ class PlayerControllerTest : public ::testing::Test {
 };
 
 TEST_F(PlayerControllerTest, BindsEveryPartInOrderAndMarksThePlayersCar) {
-  EXPECT_EQ(PlayerController::Instance(), player);
+  EXPECT_EQ(PlayerController::Instance(rt), player);
   ASSERT_TRUE(player->Initialize(car));
   EXPECT_EQ(calls, (std::vector<std::string>{"bind a", "bind b"}));
   EXPECT_TRUE(car->IsPlayerVehicle);
@@ -75,7 +75,7 @@ TEST_F(PlayerControllerTest, AFailedBindingDestroysThePlayerObject) {
   EXPECT_FALSE(player->Initialize(nullptr));
   EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "Error initialize player: Car is null"));
   EXPECT_FALSE(player->object().IsAlive());
-  EXPECT_EQ(PlayerController::Instance(), nullptr);
+  EXPECT_EQ(PlayerController::Instance(rt), nullptr);
 }
 
 TEST_F(PlayerControllerTest, ExitActsOncePerEntry) {
