@@ -8,7 +8,6 @@
 #include "engine/scene/scene_object.h"
 #include "game/damage/damageable_object.h"
 #include "game/vehicle/brake_model.h"
-#include "game/core/extensions.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {
@@ -23,7 +22,7 @@ void CarController::OnCreate() {
         break;
       }
 
-  transmission_.onGearChanged = [this](int gear) { SafeInvoke(OnChangeGearAction, gear); };
+  transmission_.onGearChanged = [this](int gear) { OnChangeGearAction.SafeInvoke(gear); };
   transmission_.onUpshift = [this] { Backfire(Engine.ProbabilityBackfire); };
   transmission_.Configure(Gearbox);
   driveWheels_.clear();
@@ -106,7 +105,7 @@ bool CarController::IsStartingEngine() const {
 }
 
 void CarController::Backfire(float probability) {
-  if (probability >= random().Value()) SafeInvoke(BackFireAction);
+  if (probability >= random().Value()) BackFireAction.SafeInvoke();
 }
 
 // ---- Engine ----
@@ -121,11 +120,11 @@ void CarController::StopEngine() {
   startEngineSequence_ = {};
   engine_.EngineIsOn = false;
   engine_.EngineRPM = 0.0f;
-  SafeInvoke(OnStopEngineAction);
+  OnStopEngineAction.SafeInvoke();
 }
 
 engine::Sequence CarController::StartEngineRoutine() {
-  SafeInvoke(OnStartEngineAction, StartEngineDellay);
+  OnStartEngineAction.SafeInvoke(StartEngineDellay);
   float timer = 0.0f;
   engine_.EngineRPM = 0.0f;
   while (timer < StartEngineDellay) {

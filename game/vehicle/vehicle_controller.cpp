@@ -11,7 +11,6 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "game/core/extensions.h"
 #include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
@@ -124,15 +123,15 @@ bool VehicleController::VehicleIsVisible() {
 }
 
 void VehicleController::OnContactBegin(const engine::Collision& collision) {
-  SafeInvoke(CollisionAction, *this, collision);
+  CollisionAction.SafeInvoke(*this, collision);
 }
 
 void VehicleController::OnContactStay(const engine::Collision& collision) {
-  SafeInvoke(CollisionStayAction, *this, collision);
+  CollisionStayAction.SafeInvoke(*this, collision);
 }
 
 void VehicleController::ResetVehicle() {
-  SafeInvoke(BeforeResetVehicleAction);
+  BeforeResetVehicleAction.SafeInvoke();
   const float heading = transform().rotation().eulerAngles().y;
   const engine::Vector3 position = transform().position() + engine::Vector3::Up() * kResetLift;
   const engine::Quaternion upright = engine::Quaternion::AngleAxis(heading, engine::Vector3::Up());
@@ -144,7 +143,7 @@ void VehicleController::ResetVehicle() {
   } else {
     transform().SetPositionAndRotation(position, upright);
   }
-  SafeInvoke(AfterResetVehicleAction);
+  AfterResetVehicleAction.SafeInvoke();
 }
 
 void VehicleController::RestoreVehicle() {
