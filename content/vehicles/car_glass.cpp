@@ -125,7 +125,7 @@ struct LampKit {
 };
 
 game::LightObject& MakeLamp(SceneObject& body, const std::string& name, game::CarLightType role, const LampLooks& looks,
-                            const Vector3& size, const Vector3& position, const LampKit& kit) {
+                            const Vector3& size, const Vector3& position, const LampKit& lampKit) {
   auto off = kit::Lit(looks.lens, name + "Off", 0.85f);
   off->properties.SetColor(engine::Material::kEmissionColor, (looks.glow * 0.04f).WithAlpha(1.0f));
   auto on = kit::Lit(looks.lens, name + "On", 0.85f);
@@ -134,10 +134,10 @@ game::LightObject& MakeLamp(SceneObject& body, const std::string& name, game::Ca
   auto& lamp = o.AddComponent<game::LightObject>();
   lamp.CarLightType = role;
   lamp.OnLightMaterial = on;
-  lamp.Health = kit.health;
-  lamp.BrokenGlassMaterial = Broken((looks.lens * 0.45f).WithAlpha(1.0f), kit.cracks, name + "Broken");
+  lamp.Health = lampKit.health;
+  lamp.BrokenGlassMaterial = Broken((looks.lens * 0.45f).WithAlpha(1.0f), lampKit.cracks, name + "Broken");
   lamp.SoundShardsType = Shards::Easy;
-  lamp.ShardsParticles = &AddShards(o, looks.shards, size.x * 0.4f, 16, kit.shards);
+  lamp.ShardsParticles = &AddShards(o, looks.shards, size.x * 0.4f, 16, lampKit.shards);
   return lamp;
 }
 

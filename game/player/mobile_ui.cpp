@@ -7,6 +7,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/flow/player_data.h"
 #include "game/player/car_controller_input.h"
 #include "game/player/game_controller.h"
 #include "game/player/mobile_controls.h"
@@ -35,7 +36,8 @@ void MobileUI::OnCreate() {
 void MobileUI::OnStart() {
   if (!shown_) return;
   if (!PlayerController) PlayerController = GetComponentInParent<game::PlayerController>(true);
-  selectedIndex_ = runtime().store().GetInt(kControlsIndexKey, 0);
+  const int count = static_cast<int>(AllControls.size());
+  selectedIndex_ = count > 0 ? ReadIndex(runtime().store(), keys::kMobileControlsIndex, count) : 0;
   SelectControl(selectedIndex_);
   ConnectButtons();
 }
@@ -105,7 +107,7 @@ void MobileUI::OnSelectNextControl() {
   const int count = static_cast<int>(AllControls.size());
   if (count == 0) return;
   selectedIndex_ = engine::math::RepeatInt(selectedIndex_ + 1, 0, count - 1);
-  runtime().store().SetInt(kControlsIndexKey, selectedIndex_);
+  Write(runtime().store(), keys::kMobileControlsIndex, selectedIndex_);
   SelectControl(selectedIndex_);
 }
 
