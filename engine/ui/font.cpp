@@ -116,4 +116,8 @@ GlyphAtlas& Font::atlas() {
   return *atlas_;
 }
 
+std::uint64_t Font::atlasResets() const {
+  return atlas_ ? atlas_->resets() : 0;
+}
+
 }  // namespace engine

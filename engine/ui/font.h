@@ -47,6 +47,8 @@ class Font {
 
   // The atlas this font's glyphs are packed into (created on first use).
   GlyphAtlas& atlas();
+  // Resets of that atlas so far; 0 before it exists.
+  std::uint64_t atlasResets() const;
 
  private:
   struct Impl;

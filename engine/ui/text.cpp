@@ -33,6 +33,11 @@ float Text::preferredHeight() const {
   return layout().size.y;
 }
 
+std::uint64_t Text::AtlasResets() const {
+  const Font* f = resolvedFont();
+  return f ? f->atlasResets() : 0;
+}
+
 void Text::Populate(const UiFrame& frame, float pixelsPerUnit, std::vector<UiQuad>& out) {
   const Font* f = resolvedFont();
   if (!f || text.empty()) return;
