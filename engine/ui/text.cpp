@@ -8,7 +8,7 @@
 namespace engine {
 
 const Font* Text::resolvedFont() const {
-  return font ? font.get() : Font::Default().get();  // the default lives for the whole run
+  return font ? font.get() : Font::Default(runtime()).get();  // the runtime keeps the default
 }
 
 const TextLayout& Text::LayoutIn(const Rect& rect) const {
