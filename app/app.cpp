@@ -32,7 +32,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
 #include "game/services/ads_settings.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace app {
 

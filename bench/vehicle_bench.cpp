@@ -67,7 +67,7 @@ void BuildFloor(engine::Scene& s) {
   namespace kit = content::kit;
   const kit::Surface asphalt[] = {{game::GroundType::Asphalt, "Asphalt", 1.0f, 0.015f}};
   kit::AddGroundDetection(s, game::GroundType::Asphalt, asphalt);
-  auto material = kit::Matte({0.25f, 0.26f, 0.28f, 1}, "Asphalt");
+  auto material = kit::Lit({0.25f, 0.26f, 0.28f, 1}, "Asphalt");
   for (const engine::Vector3& c : Floor().centres)
     kit::Slab(s, "Floor", c, {kTile, 1.0f, kTile}, 0.0f, game::GroundType::Asphalt, material);
 }

@@ -11,7 +11,7 @@
 #include "game/feedback/car_state_ui.h"
 #include "game/player/car_controller_input.h"
 #include "game/player/player_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace content {
 namespace {

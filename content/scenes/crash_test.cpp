@@ -28,7 +28,7 @@ using engine::SceneObject;
 using engine::Vector3;
 using game::GroundType;
 using kit::MaterialPtr;
-using kit::Matte;
+using kit::Lit;
 using kit::Visual;
 using L = CrashTestLayout;
 
@@ -64,9 +64,9 @@ void BuildLaneMarkings(engine::Scene& s) {
 }
 
 void BuildTargets(engine::Scene& s) {
-  auto concrete = Matte({0.62f, 0.61f, 0.58f, 1}, "Concrete", 0.15f);
-  auto stripes = Matte({0.92f, 0.75f, 0.12f, 1}, "WarningPaint", 0.3f);
-  auto steel = Matte({0.55f, 0.57f, 0.6f, 1}, "Steel", 0.6f);
+  auto concrete = Lit({0.62f, 0.61f, 0.58f, 1}, "Concrete", 0.15f);
+  auto stripes = Lit({0.92f, 0.75f, 0.12f, 1}, "WarningPaint", 0.3f);
+  auto steel = Lit({0.55f, 0.57f, 0.6f, 1}, "Steel", 0.6f);
   steel->properties.SetFloat(engine::Material::kMetallic, 0.8f);
 
   // The wall: wide, and thick enough that no run goes through it. A glancing run slides along it
@@ -139,12 +139,12 @@ void BuildCrashTest(engine::Scene& s) {
   kit::AddSun(s, {40.0f, -140.0f, 0.0f}, {1.0f, 0.96f, 0.9f, 1}, 1.15f);
 
   kit::Slab(s, "Pad", {0, 0, 0}, {2 * L::kPadHalf, 1.0f, 2 * L::kPadHalf}, 0.0f, GroundType::Asphalt,
-            Matte({0.26f, 0.27f, 0.29f, 1}, "Asphalt", 0.2f));
-  Visual(s, "Grass", engine::MakePlane(4000.0f, 4000.0f, 1), Matte({0.33f, 0.46f, 0.22f, 1}, "Grass"), {0, -0.05f, 0});
+            Lit({0.26f, 0.27f, 0.29f, 1}, "Asphalt", 0.2f));
+  Visual(s, "Grass", engine::MakePlane(4000.0f, 4000.0f, 1), Lit({0.33f, 0.46f, 0.22f, 1}, "Grass"), {0, -0.05f, 0});
   BuildTargets(s);
   BuildLaneMarkings(s);
   const float edge = L::kPadHalf - 1.0f;
-  auto concrete = Matte({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f);
+  auto concrete = Lit({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f);
   const Vector3 corners[] = {{-edge, 0, -edge}, {edge, 0, -edge}, {edge, 0, edge}, {-edge, 0, edge}};
   for (int i = 0; i < 4; ++i) kit::Barrier(s, corners[i], corners[(i + 1) % 4], concrete);
 

@@ -31,7 +31,7 @@
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/ground_entity.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace content {
 namespace {
@@ -62,7 +62,7 @@ struct L {
   static constexpr float kCratesX = 30.0f, kCratesZ = -20.0f;
 };
 using kit::MaterialPtr;
-using kit::Matte;
+using kit::Lit;
 using kit::Slab;
 using kit::Visual;
 
@@ -134,7 +134,7 @@ void BuildHill(engine::Scene& s, const MaterialPtr& concrete) {
 void BuildObstacles(engine::Scene& s) {
   // A cone slalom across the dirt patch: light enough to knock flying.
   auto cone = engine::MakeCylinder(0.25f, 0.05f, 0.7f, 12);
-  auto orange = Matte({0.95f, 0.45f, 0.08f, 1}, "Cone");
+  auto orange = Lit({0.95f, 0.45f, 0.08f, 1}, "Cone");
   for (int i = 0; i < 8; ++i) {
     const float x = (i % 2 ? 4.0f : -4.0f) + L::kDirtX;
     SceneObject& c = Visual(s, "Cone", cone, orange, {x, 0.37f, L::kDirtZ - 21.0f + 6.0f * static_cast<float>(i)});
@@ -143,7 +143,7 @@ void BuildObstacles(engine::Scene& s) {
   }
   // A crate stack to crash into.
   auto crate = engine::MakeBox({1.0f, 1.0f, 1.0f});
-  auto wood = Matte({0.62f, 0.45f, 0.25f, 1}, "Crate");
+  auto wood = Lit({0.62f, 0.45f, 0.25f, 1}, "Crate");
   for (int row = 0; row < 3; ++row)
     for (int i = 0; i < 4 - row; ++i) {
       SceneObject& c = Visual(s, "Crate", crate, wood,
@@ -154,7 +154,7 @@ void BuildObstacles(engine::Scene& s) {
     }
   // Concrete blocks outside the curves, where a car that runs wide ends up.
   auto block = engine::MakeBox({3.0f, 0.8f, 0.6f});
-  auto grey = Matte({0.6f, 0.6f, 0.58f, 1}, "Barrier");
+  auto grey = Lit({0.6f, 0.6f, 0.58f, 1}, "Barrier");
   for (int end = 0; end < 2; ++end)
     for (int i = 0; i < 7; ++i) {
       const float a = engine::math::kPi * (static_cast<float>(i) + 1.0f) / 8.0f;
@@ -235,16 +235,16 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
   kit::AddGroundDetection(s, GroundType::Ground, kSurfaces);
   kit::AddSun(s, time.sunEuler, time.sunColor, time.sunIntensity);
 
-  auto asphalt = Matte({0.24f, 0.25f, 0.27f, 1}, "Asphalt", 0.2f);
-  auto concrete = Matte({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f);
-  auto kerb = Matte({0.85f, 0.15f, 0.12f, 1}, "Kerb");
+  auto asphalt = Lit({0.24f, 0.25f, 0.27f, 1}, "Asphalt", 0.2f);
+  auto concrete = Lit({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f);
+  auto kerb = Lit({0.85f, 0.15f, 0.12f, 1}, "Kerb");
   Slab(s, "Meadow", {0, 0, 0}, {L::kGroundHalf * 2, 1.0f, L::kGroundHalf * 2}, 0.0f, GroundType::Ground,
-       Matte({0.34f, 0.52f, 0.24f, 1}, "Grass"));
+       Lit({0.34f, 0.52f, 0.24f, 1}, "Grass"));
   // Surfaces of the infield sit a little above the grass so a wheel's ray meets them first.
   Slab(s, "DirtPatch", {L::kDirtX, 0, L::kDirtZ}, {24.0f, 0.2f, 56.0f}, 0.02f, GroundType::Dirt,
-       Matte({0.50f, 0.37f, 0.22f, 1}, "Dirt"));
+       Lit({0.50f, 0.37f, 0.22f, 1}, "Dirt"));
   Slab(s, "SandPit", {L::kSandX, 0, L::kSandZ}, {16.0f, 0.2f, 28.0f}, 0.02f, GroundType::Sand,
-       Matte({0.86f, 0.77f, 0.55f, 1}, "Sand"));
+       Lit({0.86f, 0.77f, 0.55f, 1}, "Sand"));
   BuildStreets(s, asphalt, kerb);
   BuildJump(s, concrete);
   BuildHill(s, concrete);

@@ -35,7 +35,7 @@ using engine::Quaternion;
 using engine::SceneObject;
 using engine::Vector3;
 using game::GroundType;
-using kit::Matte;
+using kit::Lit;
 using kit::Slab;
 using kit::Visual;
 using L = ProvingGroundLayout;
@@ -126,7 +126,7 @@ void BuildSlope(engine::Scene& s, const std::shared_ptr<engine::Material>& concr
 
 void BuildBumps(engine::Scene& s) {
   auto bump = engine::MakeCylinder(0.6f, 0.6f, 6.0f, 20);
-  auto paint = Matte({0.95f, 0.8f, 0.1f, 1}, "BumpPaint");
+  auto paint = Lit({0.95f, 0.8f, 0.1f, 1}, "BumpPaint");
   for (int i = 0; i < 10; ++i) {
     SceneObject& b = Visual(s, "Bump", bump, paint, {L::kBumpsX, -0.46f, -60.0f + 5.0f * static_cast<float>(i)},
                             Quaternion::AngleAxis(90.0f, Vector3::Forward()));
@@ -197,7 +197,7 @@ void BuildTerrain(engine::Scene& s) {
   mesh->SetColors(std::move(c));
   mesh->RecalculateNormals();
   t.AddComponent<engine::MeshFilter>().mesh = mesh;
-  t.AddComponent<engine::MeshRenderer>().material = Matte(Color::White(), "Terrain");
+  t.AddComponent<engine::MeshRenderer>().material = Lit(Color::White(), "Terrain");
 }
 
 // Barriers round the pad, the runway and the terrain, open only where one meets the next.
@@ -253,17 +253,17 @@ void BuildProvingGround(engine::Scene& s) {
   kit::AddGroundDetection(s, GroundType::Asphalt, kSurfaces);
   kit::AddSun(s, {42.0f, -38.0f, 0.0f}, {1.0f, 0.96f, 0.88f, 1}, 1.15f);
 
-  auto asphalt = Matte({0.25f, 0.26f, 0.28f, 1}, "Asphalt", 0.2f);
-  auto concrete = Matte({0.58f, 0.57f, 0.54f, 1}, "Concrete", 0.15f);
+  auto asphalt = Lit({0.25f, 0.26f, 0.28f, 1}, "Asphalt", 0.2f);
+  auto concrete = Lit({0.58f, 0.57f, 0.54f, 1}, "Concrete", 0.15f);
   Slab(s, "Pad", {0, 0, 0}, {2 * L::kPadHalf, 1.0f, 2 * L::kPadHalf}, 0.0f, GroundType::Asphalt, asphalt);
   // The runway in 200 m slabs: the renderer culls and picks shadow casters per slab.
   for (float z = L::kPadHalf; z < L::kRunwayEnd - 1.0f; z += 200.0f)
     Slab(s, "Runway", {0, 0, z + 100.0f}, {2 * L::kRunwayHalfWidth, 1.0f, 200.02f}, 0.0f, GroundType::Asphalt, asphalt);
   // Raised 2 cm so the wheel's ray meets the patch, not the pad under it.
   Slab(s, "DirtPatch", {L::kDirtX, 0, 0}, {40.0f, 0.2f, 80.0f}, 0.02f, GroundType::Dirt,
-       Matte({0.50f, 0.37f, 0.22f, 1}, "Dirt"));
+       Lit({0.50f, 0.37f, 0.22f, 1}, "Dirt"));
   // A grass apron around everything, below the pad, for the look only.
-  Visual(s, "Grass", engine::MakePlane(8000.0f, 8000.0f, 1), Matte({0.33f, 0.46f, 0.22f, 1}, "Grass"),
+  Visual(s, "Grass", engine::MakePlane(8000.0f, 8000.0f, 1), Lit({0.33f, 0.46f, 0.22f, 1}, "Grass"),
          {0, -0.05f, 1000.0f});
   BuildSlope(s, concrete);
   BuildBumps(s);

@@ -24,21 +24,6 @@
 
 namespace content::kit {
 
-MaterialPtr Matte(const engine::Color& color, const char* name, float smoothness) {
-  auto m = engine::Material::Lit(color, name);
-  m->properties.SetFloat(engine::Material::kSmoothness, smoothness);
-  return m;
-}
-
-engine::SceneObject& Visual(engine::Scene& s, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
-                            MaterialPtr material, const engine::Vector3& position, const engine::Quaternion& rotation) {
-  engine::SceneObject& o = s.CreateObject(name);
-  o.transform().SetPositionAndRotation(position, rotation);
-  o.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
-  o.AddComponent<engine::MeshRenderer>().material = std::move(material);
-  return o;
-}
-
 engine::SceneObject& Slab(engine::Scene& s, const std::string& name, const engine::Vector3& centre,
                           const engine::Vector3& size, float topY, game::GroundType type, MaterialPtr material,
                           const engine::Quaternion& rotation) {

@@ -1,10 +1,12 @@
 #pragma once
-// Building blocks shared by the scene builders: matte materials, visible meshes, ground slabs with
-// their surface, and the ground registry. A new scene starts from these.
+// Building blocks shared by the scene builders, over the mesh kit (materials, visible meshes): ground
+// slabs with their surface, the look of the sky, the sun, the camera and the ground registry. A new
+// scene starts from these.
 #include <memory>
 #include <span>
 #include <string>
 
+#include "content/kit/mesh_kit.h"
 #include "engine/core/bounds.h"
 #include "engine/core/color.h"
 #include "engine/core/quaternion.h"
@@ -24,8 +26,6 @@ class CarController;
 
 namespace content::kit {
 
-using MaterialPtr = std::shared_ptr<engine::Material>;
-
 // One surface of a scene's ground registry.
 struct Surface {
   game::GroundType type;
@@ -33,13 +33,6 @@ struct Surface {
   float stiffness;          // tyre grip multiplier
   float rollingResistance;  // resisting force per newton of tyre load
 };
-
-MaterialPtr Matte(const engine::Color& color, const char* name, float smoothness = 0.1f);
-
-// An object that draws `mesh` (no collider).
-engine::SceneObject& Visual(engine::Scene& s, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
-                            MaterialPtr material, const engine::Vector3& position,
-                            const engine::Quaternion& rotation = engine::Quaternion::Identity());
 
 // A box whose top face is at `topY` above `centre`'s x/z, with a box collider and one surface.
 engine::SceneObject& Slab(engine::Scene& s, const std::string& name, const engine::Vector3& centre,

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/kit/mesh_kit.h"
 #include "content/vehicles/car_body_shape.h"
 #include "content/vehicles/car_glass.h"
 #include "content/vehicles/car_mesh.h"
@@ -43,7 +44,7 @@ void AddHull(SceneObject* part) {
 void AddTrim(SceneObject& parent, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
              std::shared_ptr<engine::Material> material, const Vector3& position, float health,
              const Quaternion& rotation = Quaternion::Identity()) {
-  SceneObject& o = AddMeshPart(parent, name, std::move(mesh), std::move(material), position, rotation);
+  SceneObject& o = kit::Visual(parent, name, std::move(mesh), std::move(material), position, rotation);
   o.AddComponent<game::MoveableDO>().Health = health;
 }
 
@@ -59,39 +60,20 @@ void BuildTrim(SceneObject& body, const game::CarTuning& t, const CarPanels& pan
     AddTrim(*d.door, d.side < 0 ? "MirrorLeft" : "MirrorRight", MakeRoundedBox({0.17f, 0.1f, 0.07f}, 0.03f, 3), paint,
             at - d.door->transform().localPosition(), health);
   }
-  auto plate = CarPaint({0.92f, 0.92f, 0.88f, 1}, 0.4f, 0.0f, "NumberPlate");
+  auto plate = kit::Lit({0.92f, 0.92f, 0.88f, 1}, "NumberPlate", 0.4f);
   for (SceneObject* bumper : {panels.bumperFront, panels.bumperRear}) {
     if (!bumper) continue;
     const bool front = bumper == panels.bumperFront;
     AddTrim(*bumper, front ? "PlateFront" : "PlateRear", MakeRoundedBox({0.52f, 0.12f, 0.012f}, 0.005f, 4), plate,
             {0, 0, front ? 0.116f : -0.116f}, health);
   }
-  auto chrome = CarPaint({0.75f, 0.76f, 0.78f, 1}, 0.8f, 0.9f, "Exhaust");
+  auto chrome = kit::Lit({0.75f, 0.76f, 0.78f, 1}, "Exhaust", 0.8f, 0.9f);
   AddTrim(body, "ExhaustTip", engine::MakeCylinder(0.035f, 0.035f, 0.22f, 12), chrome,
           {-b.Width * 0.28f, b.Clearance - 0.02f, -b.Length * 0.5f - 0.02f}, health,
           Quaternion::AngleAxis(90.0f, Vector3::Right()));
 }
 
 }  // namespace
-
-SceneObject& AddMeshPart(SceneObject& parent, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
-                         std::shared_ptr<engine::Material> material, const Vector3& position,
-                         const Quaternion& rotation) {
-  SceneObject& o = parent.scene().CreateObject(name, &parent.transform());
-  o.transform().SetLocalPosition(position);
-  o.transform().SetLocalRotation(rotation);
-  o.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
-  o.AddComponent<engine::MeshRenderer>().material = std::move(material);
-  return o;
-}
-
-std::shared_ptr<engine::Material> CarPaint(const engine::Color& color, float smoothness, float metallic,
-                                           const std::string& name) {
-  auto m = engine::Material::Lit(color, name);
-  m->properties.SetFloat(engine::Material::kSmoothness, smoothness);
-  m->properties.SetFloat(engine::Material::kMetallic, metallic);
-  return m;
-}
 
 void BuildCarDamage(SceneObject& root, const game::CarTuning& t) {
   engine::Transform* bodyTransform = root.transform().Find("Body");
@@ -109,7 +91,7 @@ void BuildCarDamage(SceneObject& root, const game::CarTuning& t) {
   std::shared_ptr<engine::Material> paint;
   if (auto* renderer = shell ? shell->object().GetComponent<engine::MeshRenderer>() : nullptr)
     paint = renderer->material;
-  if (!paint) paint = CarPaint(t.Body.Color, 0.65f, 0.25f, "CarPaint");
+  if (!paint) paint = kit::Lit(t.Body.Color, "CarPaint", 0.65f, 0.25f);
 
   const BodyShape shape = MeasureBody(t.Body);
   const CarPanels panels = BuildPanels(body, shape, t, paint);

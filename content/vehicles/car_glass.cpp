@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "content/vehicles/car_damage.h"
+#include "content/kit/mesh_kit.h"
 #include "content/vehicles/car_mesh.h"
 #include "engine/core/math.h"
 #include "engine/core/random.h"
@@ -60,7 +60,7 @@ std::shared_ptr<engine::Texture> CrackTexture() {
 
 std::shared_ptr<engine::Material> Broken(const Color& color, const std::shared_ptr<engine::Texture>& cracks,
                                          const std::string& name) {
-  auto m = CarPaint(color, 0.15f, 0.0f, name);
+  auto m = kit::Lit(color, name, 0.15f);
   m->SetMainTexture(cracks);
   return m;
 }
@@ -98,7 +98,7 @@ struct PaneLooks {
 
 void MakePane(SceneObject& parent, const std::string& name, const Vector3& size, const Vector3& position,
               const Quaternion& rotation, float health, Shards sound, const PaneLooks& looks) {
-  SceneObject& o = AddMeshPart(parent, name, engine::MakeBox(size), looks.glass, position, rotation);
+  SceneObject& o = kit::Visual(parent, name, engine::MakeBox(size), looks.glass, position, rotation);
   auto& pane = o.AddComponent<game::GlassDO>();
   pane.Health = health;
   pane.BrokenGlassMaterial = looks.broken;
@@ -125,19 +125,19 @@ struct LampKit {
 };
 
 game::LightObject& MakeLamp(SceneObject& body, const std::string& name, game::CarLightType role, const LampLooks& looks,
-                            const Vector3& size, const Vector3& position, const LampKit& kit) {
-  auto off = CarPaint(looks.lens, 0.85f, 0.0f, name + "Off");
+                            const Vector3& size, const Vector3& position, const LampKit& lampKit) {
+  auto off = kit::Lit(looks.lens, name + "Off", 0.85f);
   off->properties.SetColor(engine::Material::kEmissionColor, (looks.glow * 0.04f).WithAlpha(1.0f));
-  auto on = CarPaint(looks.lens, 0.85f, 0.0f, name + "On");
+  auto on = kit::Lit(looks.lens, name + "On", 0.85f);
   on->properties.SetColor(engine::Material::kEmissionColor, looks.glow);
-  SceneObject& o = AddMeshPart(body, name, MakeRoundedBox(size, std::min(0.03f, size.y * 0.4f), 3), off, position);
+  SceneObject& o = kit::Visual(body, name, MakeRoundedBox(size, std::min(0.03f, size.y * 0.4f), 3), off, position);
   auto& lamp = o.AddComponent<game::LightObject>();
   lamp.CarLightType = role;
   lamp.OnLightMaterial = on;
-  lamp.Health = kit.health;
-  lamp.BrokenGlassMaterial = Broken((looks.lens * 0.45f).WithAlpha(1.0f), kit.cracks, name + "Broken");
+  lamp.Health = lampKit.health;
+  lamp.BrokenGlassMaterial = Broken((looks.lens * 0.45f).WithAlpha(1.0f), lampKit.cracks, name + "Broken");
   lamp.SoundShardsType = Shards::Easy;
-  lamp.ShardsParticles = &AddShards(o, looks.shards, size.x * 0.4f, 16, kit.shards);
+  lamp.ShardsParticles = &AddShards(o, looks.shards, size.x * 0.4f, 16, lampKit.shards);
   return lamp;
 }
 
@@ -146,7 +146,7 @@ game::LightObject& MakeLamp(SceneObject& body, const std::string& name, game::Ca
 void BuildGlass(SceneObject& body, const BodyShape& shape, const game::CarTuning& t, const CarPanels& panels) {
   const game::BodyTuning& b = t.Body;
   PaneLooks looks;
-  looks.glass = CarPaint({0.07f, 0.09f, 0.12f, 1}, 0.9f, 0.0f, "CarGlass");
+  looks.glass = kit::Lit({0.07f, 0.09f, 0.12f, 1}, "CarGlass", 0.9f);
   looks.broken = Broken({0.62f, 0.66f, 0.7f, 1}, CrackTexture(), "CarGlassBroken");
   looks.shards = engine::Material::Particle(engine::BlendMode::Transparent, "GlassShards");
   const game::PartHealthTuning& health = t.Damage.Health;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "content/vehicles/car_damage.h"
+#include "content/kit/mesh_kit.h"
 #include "content/vehicles/car_mesh.h"
 #include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
@@ -133,7 +133,7 @@ SceneObject& PlateObject(SceneObject& body, const std::string& name, const Plate
                          const std::shared_ptr<engine::Material>& paint) {
   auto mesh = MakeSurfacePlate(p.surface, p.u0, p.u1, p.v0, p.v1, p.cellsU, p.cellsV, kGap, kThickness, p.origin);
   mesh->name = name;
-  SceneObject& o = AddMeshPart(body, name, mesh, paint, p.origin);
+  SceneObject& o = kit::Visual(body, name, mesh, paint, p.origin);
   auto& box = o.AddComponent<engine::BoxCollider>();
   const engine::Bounds b = mesh->bounds();
   box.center = b.center;
@@ -263,14 +263,14 @@ CarPanels BuildPanels(SceneObject& body, const BodyShape& shape, const game::Car
   SceneObject& bootObject = PlateObject(body, "BootLid", boot, paint);
   MakeDetachable(bootObject, t.Damage.BootLid, boot.CheckPoints(0.1f), {BootLidHinge(boot.At(0.5f, 1.0f))});
 
-  auto trim = CarPaint({0.12f, 0.12f, 0.13f, 1}, 0.3f, 0.0f, "CarTrim");
+  auto trim = kit::Lit({0.12f, 0.12f, 0.13f, 1}, "CarTrim", 0.3f);
   const Vector3 size{b.Width * 1.01f, 0.2f, 0.22f};
   for (int end : {1, -1}) {
     const std::string name = end > 0 ? "BumperFront" : "BumperRear";
     auto mesh = MakeRoundedBox(size, 0.08f, 10);
     mesh->name = name;
     SceneObject& bumper =
-        AddMeshPart(body, name, mesh, trim,
+        kit::Visual(body, name, mesh, trim,
                     {0, b.Clearance - 0.015f + size.y * 0.5f, static_cast<float>(end) * (b.Length * 0.5f - 0.02f)});
     // Inside the body's width: a side swipe meets the doors and the shell, not the bumper ends.
     bumper.AddComponent<engine::BoxCollider>().size = {b.Width * 0.94f, size.y, size.z};

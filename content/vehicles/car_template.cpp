@@ -8,6 +8,7 @@
 
 #include "content/content.h"
 #include "content/effects/vehicle_effects.h"
+#include "content/kit/mesh_kit.h"
 #include "content/vehicles/aero_drag.h"
 #include "content/vehicles/car_body_shape.h"
 #include "content/vehicles/car_damage.h"
@@ -27,7 +28,7 @@
 #include "game/damage/damageable_object.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace content {
@@ -64,18 +65,18 @@ void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const game::Car
 
 void BuildBody(SceneObject& root, const game::CarTuning& t) {
   const BodyShape shape = MeasureBody(t.Body);
-  auto paint = CarPaint(t.Body.Color, 0.65f, 0.25f, "CarPaint");
+  auto paint = kit::Lit(t.Body.Color, "CarPaint", 0.65f, 0.25f);
 
   SceneObject& body = root.scene().CreateObject("Body", &root.transform());
   auto shell = MakeRoundedBox(shape.shellSize, shape.shellRadius, 24);
   CarveArches(*shell, shape.shellCentre, t);
   shell->name = t.Name + "Body";
-  AddMeshPart(body, "Shell", shell, paint, shape.shellCentre);
+  kit::Visual(body, "Shell", shell, paint, shape.shellCentre);
 
   // Cabin: tapered toward the roof; the glass follows its sloped faces.
   auto cabin = MakeRoundedBox(shape.cabinSize, shape.cabinRadius, 14, shape.taperX, shape.taperZ);
   cabin->name = t.Name + "Cabin";
-  AddMeshPart(body, "Cabin", cabin, paint, shape.cabinCentre);
+  kit::Visual(body, "Cabin", cabin, paint, shape.cabinCentre);
 }
 
 game::Wheel& BuildWheel(SceneObject& root, const game::CarTuning& t, const game::WheelTuning& w) {
@@ -105,14 +106,14 @@ game::Wheel& BuildWheel(SceneObject& root, const game::CarTuning& t, const game:
   SceneObject& view = s.CreateObject("View", &o.transform());
   view.transform().SetLocalPosition({0, -t.MountAboveCentre(w), 0});
   wheel.WheelView = &view.transform();
-  const auto rubber = CarPaint({0.08f, 0.08f, 0.09f, 1}, 0.15f, 0.0f, "Tyre");
-  const auto alloy = CarPaint({0.72f, 0.74f, 0.77f, 1}, 0.7f, 0.8f, "Rim");
+  const auto rubber = kit::Lit({0.08f, 0.08f, 0.09f, 1}, "Tyre", 0.15f);
+  const auto alloy = kit::Lit({0.72f, 0.74f, 0.77f, 1}, "Rim", 0.7f, 0.8f);
   const float outward = w.Position.x < 0.0f ? -1.0f : 1.0f;
-  AddMeshPart(view, "Tyre", MakeTyre(w.Radius, w.Width), rubber, {});
-  AddMeshPart(view, "Rim", engine::MakeCylinder(w.Radius * 0.63f, w.Radius * 0.63f, w.Width * 0.8f, 20), alloy, {},
+  kit::Visual(view, "Tyre", MakeTyre(w.Radius, w.Width), rubber, {});
+  kit::Visual(view, "Rim", engine::MakeCylinder(w.Radius * 0.63f, w.Radius * 0.63f, w.Width * 0.8f, 20), alloy, {},
               Quaternion::AngleAxis(90.0f, Vector3::Forward()));
   for (int k = 0; k < 3; ++k)
-    AddMeshPart(view, "Spoke", engine::MakeBox({0.03f, w.Radius * 1.15f, 0.07f}), rubber,
+    kit::Visual(view, "Spoke", engine::MakeBox({0.03f, w.Radius * 1.15f, 0.07f}), rubber,
                 {outward * w.Width * 0.42f, 0, 0},
                 Quaternion::AngleAxis(60.0f * static_cast<float>(k), Vector3::Right()));
   return wheel;

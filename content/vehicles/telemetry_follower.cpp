@@ -14,7 +14,7 @@ void TelemetryFollower::Follow(game::VehicleTelemetry& telemetry) {
 }
 
 game::CarController* TelemetryFollower::PlayerCar() const {
-  if (game::GameController* game = game::GameController::Instance())
+  if (game::GameController* game = game::GameController::Instance(runtime()))
     if (game::CarController* car = game->PlayerCar1()) return car;
   return runtime().activeScene().FindFirst<game::CarController>();
 }

@@ -27,15 +27,24 @@ float ApplyDeadZone(float v, float dead) {
 Input::Input() = default;
 Input::~Input() = default;
 
+namespace {
+
+// What a runtime without an Input system reads: nothing, said once.
+struct IdleInput {
+  Input input;
+  bool reported = false;
+};
+
+}  // namespace
+
 Input& Input::Of(Runtime& runtime) {
   if (Input* input = runtime.GetSystem<Input>()) return *input;
-  static Input idle;
-  static bool reported = false;
-  if (!reported) {
-    reported = true;
+  IdleInput& idle = runtime.Services().Own<IdleInput>();
+  if (!idle.reported) {
+    idle.reported = true;
     Log::Error("no Input service on the runtime; input reads nothing");
   }
-  return idle;
+  return idle.input;
 }
 
 void Input::RemoveSource(const InputSource& source) {

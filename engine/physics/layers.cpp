@@ -1,8 +1,7 @@
 #include "engine/physics/layers.h"
 
-#include <array>
-
 #include "engine/core/log.h"
+#include "engine/run/runtime.h"
 
 namespace engine {
 
@@ -10,32 +9,30 @@ namespace {
 
 constexpr std::array<const char*, 6> kBuiltIn = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
 
-std::array<std::string, Layers::kCount>& Names() {
-  static std::array<std::string, Layers::kCount> names = [] {
-    std::array<std::string, Layers::kCount> n;
-    for (size_t i = 0; i < kBuiltIn.size(); ++i) n[i] = kBuiltIn[i];
-    return n;
-  }();
-  return names;
-}
-
 bool IsBuiltIn(int layer) {
   return layer >= 0 && layer < static_cast<int>(kBuiltIn.size()) && kBuiltIn[static_cast<size_t>(layer)][0];
 }
 
 }  // namespace
 
-int Layers::NameToLayer(std::string_view name) {
+Layers& Layers::Of(Runtime& runtime) {
+  return runtime.Services().Own<Layers>();
+}
+
+Layers::Layers() {
+  ResetNames();
+}
+
+int Layers::NameToLayer(std::string_view name) const {
   if (name.empty()) return -1;
-  const auto& names = Names();
   for (int i = 0; i < kCount; ++i)
-    if (names[static_cast<size_t>(i)] == name) return i;
+    if (names_[static_cast<size_t>(i)] == name) return i;
   return -1;
 }
 
-std::string Layers::LayerToName(int layer) {
+std::string Layers::LayerToName(int layer) const {
   if (layer < 0 || layer >= kCount) return {};
-  return Names()[static_cast<size_t>(layer)];
+  return names_[static_cast<size_t>(layer)];
 }
 
 bool Layers::SetLayerName(int layer, std::string name) {
@@ -54,11 +51,11 @@ bool Layers::SetLayerName(int layer, std::string name) {
       return false;
     }
   }
-  Names()[static_cast<size_t>(layer)] = std::move(name);
+  names_[static_cast<size_t>(layer)] = std::move(name);
   return true;
 }
 
-LayerMask Layers::GetMask(std::initializer_list<std::string_view> names) {
+LayerMask Layers::GetMask(std::initializer_list<std::string_view> names) const {
   LayerMask mask;
   for (std::string_view n : names) {
     const int layer = NameToLayer(n);
@@ -71,8 +68,7 @@ LayerMask Layers::GetMask(std::initializer_list<std::string_view> names) {
 }
 
 void Layers::ResetNames() {
-  auto& names = Names();
-  for (size_t i = 0; i < names.size(); ++i) names[i] = i < kBuiltIn.size() ? kBuiltIn[i] : "";
+  for (size_t i = 0; i < names_.size(); ++i) names_[i] = i < kBuiltIn.size() ? kBuiltIn[i] : "";
 }
 
 void CollisionMatrix::SetIgnore(int a, int b, bool ignore) {

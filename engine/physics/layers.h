@@ -2,14 +2,17 @@
 // Layers: 32 per project, named by index. Every scene object has one (SceneObject::layer()); its
 // colliders collide, trigger and are hit by queries according to it.
 //   LayerMask      a set of layers as bits (bit i = layer i)
-//   Layers         the project-wide names of the layers
+//   Layers         the names of the layers, one table per runtime (Layers::Of)
 //   CollisionMatrix  which layer pairs collide; one per physics world (scene), default all
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace engine {
+
+class Runtime;
 
 struct LayerMask {
   std::uint32_t value = 0;
@@ -42,17 +45,25 @@ class Layers {
   static constexpr int kWater = 4;
   static constexpr int kUI = 5;
 
+  // The runtime's table, made with the built-in names on first use.
+  static Layers& Of(Runtime& runtime);
+
+  Layers();
+
   // -1 for a name no layer has.
-  static int NameToLayer(std::string_view name);
+  int NameToLayer(std::string_view name) const;
   // Empty for an unnamed or out-of-range layer.
-  static std::string LayerToName(int layer);
+  std::string LayerToName(int layer) const;
   // Content names its own layers (6..31, and 3). The built-in names cannot be changed; an empty name
   // clears a content name. False (with a log line) when refused.
-  static bool SetLayerName(int layer, std::string name);
+  bool SetLayerName(int layer, std::string name);
   // Mask of the named layers; unknown names are logged and skipped.
-  static LayerMask GetMask(std::initializer_list<std::string_view> names);
-  // Back to only the built-in names (tests, content reloads).
-  static void ResetNames();
+  LayerMask GetMask(std::initializer_list<std::string_view> names) const;
+  // Back to only the built-in names (content reloads).
+  void ResetNames();
+
+ private:
+  std::array<std::string, kCount> names_;
 };
 
 // Every layer except "Ignore Raycast": what queries hit when no mask is given.

@@ -14,10 +14,18 @@ namespace engine {
 PhysicsSystem::PhysicsSystem() = default;
 PhysicsSystem::~PhysicsSystem() = default;
 
+namespace {
+
+struct MissingSystemWarning {
+  bool said = false;
+};
+
+}  // namespace
+
 PhysicsWorld* PhysicsSystem::WorldOf(Scene& scene) {
   PhysicsSystem* system = scene.runtime().GetSystem<PhysicsSystem>();
   if (!system) {
-    static bool warned = false;
+    bool& warned = scene.runtime().Services().Own<MissingSystemWarning>().said;
     if (!warned) {
       warned = true;
       Log::Warning("no PhysicsSystem in the runtime: bodies and colliders stay out of physics");

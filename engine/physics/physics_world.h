@@ -42,7 +42,8 @@ class RigidBody;
 
 namespace detail {
 struct WorldState;
-}
+struct WheelGroup;
+}  // namespace detail
 
 enum class StepPhase {
   BeforeStep,  // after the sync, before Bullet steps: joints and wheels apply their forces here
@@ -129,10 +130,13 @@ class PhysicsWorld {
 
   // Bullet glue only.
   detail::WorldState& state() const { return *state_; }
+  // Wheel colliders only: the group of this world's wheels (engine/physics/wheel_collider.cpp).
+  std::shared_ptr<detail::WheelGroup>& wheelGroup() { return wheelGroup_; }
 
  private:
   Scene& scene_;
   std::unique_ptr<detail::WorldState> state_;
+  std::shared_ptr<detail::WheelGroup> wheelGroup_;
 };
 
 }  // namespace engine

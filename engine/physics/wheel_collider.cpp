@@ -17,23 +17,40 @@ namespace engine {
 
 namespace detail {
 
-// The wheels of one world, stepped by a single BeforeStep hook. The hook owns the group, so the group
-// dies with the world; wheels only hold weak pointers to it.
+// The wheels of one world, stepped by a single BeforeStep hook. The world owns the group, so the
+// group dies with the world; wheels only hold weak pointers to it.
+//
+// Wheels step in the order they registered, vehicle by vehicle: a vehicle comes in where its first
+// wheel registered, its wheels in their own order. Never in address order, which differs from run to
+// run and would change the order forces add up in, and so the drive.
 struct WheelGroup {
   PhysicsWorld* world = nullptr;
   int hookId = 0;
-  std::vector<WheelCollider*> wheels;  // kept ordered by body so each vehicle is one run
+  std::vector<WheelCollider*> wheels;  // in registration order, regrouped by body when dirty
   bool dirty = false;
 
   static std::shared_ptr<WheelGroup> Of(PhysicsWorld& world);
+
+  // Gathers each body's wheels behind the first one, keeping registration order otherwise.
+  void GroupByBody() {
+    std::vector<WheelCollider*> grouped;
+    grouped.reserve(wheels.size());
+    for (size_t i = 0; i < wheels.size(); ++i) {
+      const RigidBody* body = wheels[i]->body_.get();
+      bool seen = false;
+      for (size_t k = 0; k < i && !seen; ++k) seen = wheels[k]->body_.get() == body;
+      if (seen) continue;
+      for (size_t k = i; k < wheels.size(); ++k)
+        if (wheels[k]->body_.get() == body) grouped.push_back(wheels[k]);
+    }
+    wheels = std::move(grouped);
+  }
 
   void Step(float dt) {
     for (WheelCollider* w : wheels)
       if (w->IsLive()) w->ResolveBody();
     if (dirty) {
-      std::stable_sort(wheels.begin(), wheels.end(), [](const WheelCollider* a, const WheelCollider* b) {
-        return std::less<const RigidBody*>()(a->body_.get(), b->body_.get());
-      });
+      GroupByBody();
       dirty = false;
     }
     // Each run of wheels on one body is a vehicle; its live wheels share the body's mass.
@@ -49,25 +66,15 @@ struct WheelGroup {
   }
 };
 
-namespace {
-
-// One entry per world that has (or had) wheels; expired entries belong to closed worlds.
-std::vector<std::pair<PhysicsWorld*, std::weak_ptr<WheelGroup>>>& Registry() {
-  static std::vector<std::pair<PhysicsWorld*, std::weak_ptr<WheelGroup>>> registry;
-  return registry;
-}
-
-}  // namespace
-
 std::shared_ptr<WheelGroup> WheelGroup::Of(PhysicsWorld& world) {
-  auto& registry = Registry();
-  std::erase_if(registry, [](const auto& e) { return e.second.expired(); });
-  for (auto& [w, group] : registry)
-    if (w == &world) return group.lock();
-  auto group = std::make_shared<WheelGroup>();
+  std::shared_ptr<WheelGroup>& group = world.wheelGroup();
+  if (group) return group;
+  group = std::make_shared<WheelGroup>();
   group->world = &world;
-  group->hookId = world.AddStepHook(StepPhase::BeforeStep, [group](PhysicsWorld&, float dt) { group->Step(dt); });
-  registry.emplace_back(&world, group);
+  // The hook holds the group only while it steps, as a wheel leaving mid-step may let it go.
+  group->hookId = world.AddStepHook(StepPhase::BeforeStep, [weak = std::weak_ptr<WheelGroup>(group)](PhysicsWorld&, float dt) {
+    if (auto stepped = weak.lock()) stepped->Step(dt);
+  });
   return group;
 }
 
@@ -127,7 +134,10 @@ void WheelCollider::Unregister() {
   group_.reset();
   if (!group) return;
   std::erase(group->wheels, this);
-  if (group->wheels.empty()) group->world->RemoveHook(group->hookId);
+  if (group->wheels.empty()) {
+    group->world->RemoveHook(group->hookId);
+    group->world->wheelGroup().reset();
+  }
 }
 
 RigidBody* WheelCollider::ResolveBody() {

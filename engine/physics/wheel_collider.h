@@ -103,7 +103,7 @@ class WheelCollider : public Component {
   void Step(PhysicsWorld& world, float dt, int wheelsOnBody);
 
   Ref<RigidBody> body_;
-  std::weak_ptr<detail::WheelGroup> group_;  // lives as long as its world's step hook
+  std::weak_ptr<detail::WheelGroup> group_;  // owned by its world
   WheelModel model_;
   WheelHit hit_;
   Substeps substeps_;

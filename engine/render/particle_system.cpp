@@ -10,18 +10,17 @@ namespace engine {
 
 namespace {
 constexpr float kGravity = 9.81f;  // m/s^2, as the physics world's default
-
-// Effects draw their own numbers so they never disturb the game's seeded stream.
-std::uint64_t NextEffectSeed() {
-  static std::uint64_t seed = 0x5eed;
-  return seed++;
-}
 }  // namespace
 
-ParticleSystem::ParticleSystem() : rng_(NextEffectSeed()) {
+ParticleSystem::ParticleSystem() {
   shadowCasting = ShadowCasting::Off;
   receiveShadows = false;
   material = Material::Particle();
+}
+
+void ParticleSystem::OnCreate() {
+  const std::uint64_t high = runtime().effectSeeds().NextUInt();
+  rng_.Seed(high << 32 | runtime().effectSeeds().NextUInt());
 }
 
 void ParticleSystem::OnEnable() {
@@ -169,7 +168,7 @@ void ParticleSystem::Submit(RenderContext& context) const {
   const Material& mat = materialOrDefault();
 
   // Alpha-blended particles are drawn farthest first so nearer puffs cover farther ones.
-  thread_local std::vector<std::pair<float, std::uint32_t>> order;
+  std::vector<std::pair<float, std::uint32_t>>& order = drawOrder_;
   order.clear();
   for (size_t i = 0; i < particles_.size(); ++i) {
     const Vector3 w = local ? m.MultiplyPoint3x4(particles_[i].position) : particles_[i].position;

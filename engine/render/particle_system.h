@@ -5,6 +5,7 @@
 // game time, so a paused game freezes its effects.
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -115,6 +116,7 @@ class ParticleSystem : public Renderer {
   // Advances the simulation by dt seconds (OnFrame does this with the frame's game time).
   void Simulate(float dt);
 
+  void OnCreate() override;
   void OnEnable() override;
   void OnFrame() override;
   bool GetWorldBounds(Bounds& out) const override;
@@ -125,7 +127,8 @@ class ParticleSystem : public Renderer {
   float Pick(const MinMaxFloat& v) { return v.min == v.max ? v.min : rng_.Range(v.min, v.max); }
 
   std::vector<Particle> particles_;
-  Random rng_;
+  Random rng_;  // seeded from the runtime's effect seeds when created
+  mutable std::vector<std::pair<float, std::uint32_t>> drawOrder_;  // Submit's scratch: depth, particle index
   bool playing_ = false;
   bool emitting_ = false;
   float cycleTime_ = 0;

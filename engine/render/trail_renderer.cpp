@@ -10,13 +10,10 @@ namespace engine {
 TrailRenderer::TrailRenderer() {
   shadowCasting = ShadowCasting::Off;
   receiveShadows = false;
-  static const std::shared_ptr<Material> ribbon = [] {
-    auto m = Material::Unlit(Color::White(), "Trail");
-    m->blend = BlendMode::Transparent;
-    m->cull = CullMode::Off;
-    return m;
-  }();
-  material = ribbon;
+  // A ribbon of its own, as particles get theirs: a trail's material may be tinted.
+  material = Material::Unlit(Color::White(), "Trail");
+  material->blend = BlendMode::Transparent;
+  material->cull = CullMode::Off;
 }
 
 Vector3 TrailRenderer::GetPosition(int index) const {

@@ -1,6 +1,6 @@
 #pragma once
-// The runtime: owns the clocks, the random stream, the saved-data store, the registries, the
-// active scene and the scene of objects that survive loads, and runs one frame at a time in the
+// The runtime: owns the clocks, the random streams, the saved-data store, the registries, the
+// services, the active scene and the scene of objects that survive loads, and runs one frame at a time in the
 // order of docs/architecture.md. Components reach it through Component::runtime().
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "engine/run/call_scheduler.h"
 #include "engine/run/screen.h"
 #include "engine/run/sequence.h"
+#include "engine/run/services.h"
 #include "engine/run/system.h"
 #include "engine/run/time.h"
 #include "engine/scene/resources.h"
@@ -37,11 +38,15 @@ class Runtime {
   const Time& time() const { return time_; }
   Random& random() { return random_; }
   Screen& screen() { return screen_; }
+  // Seeds for effects (particles), apart from random() so that effects never change a seeded run.
+  Random& effectSeeds() { return effectSeeds_; }
   Sequencer& sequencer() { return sequencer_; }
   CallScheduler& calls() { return calls_; }
   TemplateRegistry& templates() { return templates_; }
   SceneRegistry& scenes() { return scenes_; }
   Resources& resources() { return resources_; }
+  // Everything that is one per game rather than one per process: engine/run/services.h.
+  engine::Services& Services() { return services_; }
 
   // The saved player data. An in-memory store until SetStore is called.
   KeyValueStore& store();
@@ -133,12 +138,14 @@ class Runtime {
   Time time_;
   Screen screen_;
   Random random_;
+  Random effectSeeds_{0x5eed};
   std::unordered_map<std::type_index, std::unique_ptr<EnabledListBase>> enabled_;  // outlives the scenes
   Sequencer sequencer_{time_};
   CallScheduler calls_;
   TemplateRegistry templates_;
   SceneRegistry scenes_;
   Resources resources_;
+  engine::Services services_;  // outlives the scenes: components unregister in OnDestroy
   std::unique_ptr<KeyValueStore> store_;
   std::vector<std::unique_ptr<System>> systems_;
   std::unique_ptr<Scene> persistent_;

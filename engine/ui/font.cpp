@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/core/log.h"
+#include "engine/run/runtime.h"
 #include "engine/ui/glyph_atlas.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -57,21 +58,36 @@ std::vector<std::filesystem::path> Font::DefaultFontPaths() {
   return paths;
 }
 
-std::shared_ptr<Font> Font::Default() {
-  static const std::shared_ptr<Font> font = [] {
-    std::string tried;
-    for (const auto& p : DefaultFontPaths()) {
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(p, ec)) {
-        if (auto f = Load(p)) return f;
-      }
-      if (!tried.empty()) tried += ", ";
-      tried += p.string();
+std::shared_ptr<Font> Font::LoadDefault() {
+  std::string tried;
+  for (const auto& p : DefaultFontPaths()) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(p, ec)) {
+      if (auto f = Load(p)) return f;
     }
-    Log::Warning("ui: no font found (looked for {0}); text will not be drawn", tried);
-    return std::shared_ptr<Font>();
-  }();
-  return font;
+    if (!tried.empty()) tried += ", ";
+    tried += p.string();
+  }
+  Log::Warning("ui: no font found (looked for {0}); text will not be drawn", tried);
+  return nullptr;
+}
+
+namespace {
+
+struct DefaultFont {
+  bool looked = false;
+  std::shared_ptr<Font> font;
+};
+
+}  // namespace
+
+std::shared_ptr<Font> Font::Default(Runtime& runtime) {
+  DefaultFont& slot = runtime.Services().Own<DefaultFont>();
+  if (!slot.looked) {
+    slot.looked = true;
+    slot.font = LoadDefault();
+  }
+  return slot.font;
 }
 
 FontLineMetrics Font::Metrics(float size) const {
@@ -114,6 +130,10 @@ void Font::Rasterize(int glyph, float pixelSize, std::vector<std::uint8_t>& pixe
 GlyphAtlas& Font::atlas() {
   if (!atlas_) atlas_ = std::make_unique<GlyphAtlas>(*this);
   return *atlas_;
+}
+
+std::uint64_t Font::atlasResets() const {
+  return atlas_ ? atlas_->resets() : 0;
 }
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Runtime;
+
 class GlyphAtlas;
 
 struct FontLineMetrics {
@@ -23,9 +25,12 @@ class Font {
   // None, with one logged error, when the file is missing or not a font.
   static std::shared_ptr<Font> Load(const std::filesystem::path& path);
   static std::shared_ptr<Font> FromBytes(std::vector<unsigned char> bytes, std::string name);
-  // DejaVu Sans from the usual system places ($CRUMPLE_FONT first when set). None when it is not
-  // installed: logged once, and text then measures as zero and draws nothing.
-  static std::shared_ptr<Font> Default();
+  // DejaVu Sans from the usual system places ($CRUMPLE_FONT first when set), loaded once per runtime
+  // (its glyph atlas is the runtime's own). None when it is not installed: logged once, and text
+  // then measures as zero and draws nothing.
+  static std::shared_ptr<Font> Default(Runtime& runtime);
+  // The same font, loaded afresh; none, with one warning, when it is not installed.
+  static std::shared_ptr<Font> LoadDefault();
   static std::vector<std::filesystem::path> DefaultFontPaths();
 
   ~Font();
@@ -47,6 +52,8 @@ class Font {
 
   // The atlas this font's glyphs are packed into (created on first use).
   GlyphAtlas& atlas();
+  // Resets of that atlas so far; 0 before it exists.
+  std::uint64_t atlasResets() const;
 
  private:
   struct Impl;

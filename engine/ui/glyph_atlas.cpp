@@ -1,7 +1,6 @@
 #include "engine/ui/glyph_atlas.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -10,7 +9,6 @@
 namespace engine {
 
 namespace {
-std::atomic<std::uint64_t> resets{0};
 constexpr int kPadding = 1;  // clear texels between glyphs so filtering does not bleed
 }  // namespace
 
@@ -22,10 +20,6 @@ GlyphAtlas::GlyphAtlas(const Font& font, int textureSize)
   texture_->mipmaps = false;
 }
 
-std::uint64_t GlyphAtlas::ResetCount() {
-  return resets.load();
-}
-
 void GlyphAtlas::Reset() {
   glyphs_.clear();
   auto& px = texture_->mutablePixels();
@@ -33,7 +27,7 @@ void GlyphAtlas::Reset() {
   texture_->Apply();
   penX_ = penY_ = kPadding;
   rowHeight_ = 0;
-  ++resets;
+  ++resets_;
 }
 
 const AtlasGlyph& GlyphAtlas::Get(int glyph, int pixelSize) {

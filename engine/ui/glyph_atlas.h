@@ -2,7 +2,7 @@
 // Glyph bitmaps of one font packed into one texture (white, coverage in alpha), rasterised on first
 // use per pixel size.
 // When the texture is full it is cleared and refilled with what is asked for next; the UiSystem sees
-// that through ResetCount() and rebuilds the frame's quads once.
+// that through resets() (Graphic::AtlasResets) and rebuilds the frame's quads once.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -29,8 +29,8 @@ class GlyphAtlas {
   const std::shared_ptr<const Texture>& texture() const { return shared_; }
   size_t glyphCount() const { return glyphs_.size(); }
   void Reset();
-  // Resets of every atlas so far (a frame built across a reset must be built again).
-  static std::uint64_t ResetCount();
+  // Resets of this atlas so far (a frame built across a reset must be built again).
+  std::uint64_t resets() const { return resets_; }
 
  private:
   const Font& font_;
@@ -38,6 +38,7 @@ class GlyphAtlas {
   std::shared_ptr<const Texture> shared_;
   std::unordered_map<std::uint64_t, AtlasGlyph> glyphs_;
   int penX_ = 1, penY_ = 1, rowHeight_ = 0;
+  std::uint64_t resets_ = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Base of everything the UI draws (images, text): a colour, whether it takes pointer hits, and the
 // tint that selectables fade in for their states. Graphics draw in their object's RectTransform
 // frame, in hierarchy order within their canvas.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,8 @@ class Graphic : public Component {
   // Appends the quads of this graphic laid out in `frame`. `pixelsPerUnit` is the screen pixels per
   // canvas unit (text rasterises its glyphs at that density).
   virtual void Populate(const UiFrame& frame, float pixelsPerUnit, std::vector<UiQuad>& out) = 0;
+  // Resets so far of the glyph atlas the quads sample (text); 0 for graphics without one.
+  virtual std::uint64_t AtlasResets() const { return 0; }
 
  protected:
   // Quad of a local rect with texture coordinates `uv` ((0, 0) bottom-left).

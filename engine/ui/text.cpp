@@ -8,7 +8,7 @@
 namespace engine {
 
 const Font* Text::resolvedFont() const {
-  return font ? font.get() : Font::Default().get();  // the default lives for the whole run
+  return font ? font.get() : Font::Default(runtime()).get();  // the runtime keeps the default
 }
 
 const TextLayout& Text::LayoutIn(const Rect& rect) const {
@@ -31,6 +31,11 @@ float Text::preferredWidth() const {
 
 float Text::preferredHeight() const {
   return layout().size.y;
+}
+
+std::uint64_t Text::AtlasResets() const {
+  const Font* f = resolvedFont();
+  return f ? f->atlasResets() : 0;
 }
 
 void Text::Populate(const UiFrame& frame, float pixelsPerUnit, std::vector<UiQuad>& out) {

@@ -35,6 +35,7 @@ class Text final : public Graphic {
   const TextLayout& layout() const;
 
   void Populate(const UiFrame& frame, float pixelsPerUnit, std::vector<UiQuad>& out) override;
+  std::uint64_t AtlasResets() const override;
 
  private:
   const TextLayout& LayoutIn(const Rect& rect) const;

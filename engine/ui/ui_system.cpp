@@ -60,12 +60,18 @@ void UiSystem::ProcessPointers(Runtime& runtime, const PointerInput& input) {
 const UiDrawList& UiSystem::BuildDrawList(Runtime& runtime) {
   // A glyph atlas that overflows while the list is built is cleared, which leaves the quads made
   // before it pointing at old texels: build once more from the fresh atlas.
+  const std::vector<UiGraphicEntry> entries = CollectGraphics(runtime, true);
+  auto resets = [&entries] {
+    std::uint64_t sum = 0;
+    for (const UiGraphicEntry& e : entries) sum += e.graphic->AtlasResets();
+    return sum;
+  };
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const std::uint64_t resets = GlyphAtlas::ResetCount();
+    const std::uint64_t resetsBefore = resets();
     drawList_.Clear();
     drawList_.screenSize = screenSize;
     Canvas* current = nullptr;
-    for (const UiGraphicEntry& e : CollectGraphics(runtime, true)) {
+    for (const UiGraphicEntry& e : entries) {
       if (e.canvas->renderMode == CanvasRenderMode::kWorldSpace) {
         if (e.canvas != current) {
           const Transform& t = e.canvas->transform();
@@ -78,7 +84,7 @@ const UiDrawList& UiSystem::BuildDrawList(Runtime& runtime) {
         e.graphic->Populate(e.frame, e.canvas->scale(), drawList_.quads);
       }
     }
-    if (GlyphAtlas::ResetCount() == resets) break;
+    if (resets() == resetsBefore) break;
   }
   return drawList_;
 }

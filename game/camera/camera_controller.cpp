@@ -15,9 +15,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/storage/key_value_store.h"
+#include "game/flow/player_data.h"
 #include "game/player/car_controller_input.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {
@@ -33,10 +34,6 @@ constexpr float kObstacleRayStart = 0.2f;  // m: the probe starts clear of the c
 const CameraPreset* CameraController::ActivePreset() const {
   if (activePresetIndex_ < 0 || activePresetIndex_ >= static_cast<int>(CameraPresets.size())) return nullptr;
   return &CameraPresets[static_cast<size_t>(activePresetIndex_)];
-}
-
-std::string CameraController::CameraIndexKey() const {
-  return engine::Format("{0}{1}", kCameraIndexKey, playerIndex_);
 }
 
 bool CameraController::InSoftMove() const {
@@ -92,15 +89,9 @@ bool CameraController::Initialize(VehicleController* vehicle) {
   if (!MainCamera) FindOrMakeCamera();
   if (engine::Camera* camera = MainCamera.get()) preInitializedFOV_ = camera->fieldOfView;
 
+  // The preset list may have been shortened since the index was saved.
   const int count = static_cast<int>(CameraPresets.size());
-  int stored = runtime().store().GetInt(CameraIndexKey(), 0);
-  if (count > 0 && (stored < 0 || stored >= count)) {
-    // The preset list may have been shortened since the index was saved.
-    engine::Log::Warning("[{0}] Saved {1} = {2} is outside 0..{3}; using view 0", name(), CameraIndexKey(), stored,
-                         count - 1);
-    stored = 0;
-  }
-  activePresetIndex_ = stored;
+  activePresetIndex_ = count > 0 ? ReadIndex(runtime().store(), CameraIndexKey(playerIndex_), count) : 0;
   UpdateActiveCamera(true);
   return IsInitialized();
 }
@@ -200,7 +191,7 @@ void CameraController::SetNextCamera() {
   activePresetIndex_ = activePresetIndex_ + 1 >= count || activePresetIndex_ < -1 ? 0 : activePresetIndex_ + 1;
   limitedHorizontalRotation_ = 0;
   if (HorizontalRotation) HorizontalRotation->SetLocalPosition(Vector3::Zero());
-  runtime().store().SetInt(CameraIndexKey(), activePresetIndex_);
+  Write(runtime().store(), CameraIndexKey(playerIndex_), activePresetIndex_);
   SoftMoveCamera(true);
 }
 

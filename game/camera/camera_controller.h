@@ -34,8 +34,6 @@ class CarControllerInput;
 
 class CameraController : public InitializePlayer {
  public:
-  static constexpr const char* kCameraIndexKey = "CameraIndex";  // + decimal player index
-
   engine::Ref<CarControllerInput> UserControl;           // look input and the change-view event; optional
   std::vector<CameraPreset> CameraPresets;               // the views in cycling order; at least one not first person
   engine::Ref<engine::Transform> HorizontalRotation;     // yaw pivot
@@ -73,7 +71,6 @@ class CameraController : public InitializePlayer {
   const CameraPreset* ActivePreset() const;  // none before the first view is chosen or without views
   int ActivePresetIndex() const { return activePresetIndex_; }
   int PlayerIndex() const { return playerIndex_; }
-  std::string CameraIndexKey() const;
   bool InSoftMove() const;
   float TargetHorizontalRotation() const { return targetHorizontalRotation_; }  // deg
   float TargetVerticalRotation() const { return targetVerticalRotation_; }      // deg

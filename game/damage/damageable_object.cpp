@@ -3,7 +3,6 @@
 #include "engine/core/math.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/scene/scene_object.h"
-#include "game/vehicle/extensions.h"
 
 namespace game {
 
@@ -38,19 +37,19 @@ void DamageableObject::SetDamage(float damage) {
   if (IsDead()) return;
   Health -= damage;
   UpdateHealthPercent();
-  SafeInvoke(OnChangeHealthAction, 0.0f - damage);  // +0, not -0, for an empty hit
+  OnChangeHealthAction.SafeInvoke(0.0f - damage);  // +0, not -0, for an empty hit
   if (IsDead()) {
-    SafeInvoke(OnDeathAction);
+    OnDeathAction.SafeInvoke();
     DoDeath();
   }
 }
 
 void DamageableObject::Kill() {
   if (IsDead()) return;
-  SafeInvoke(OnChangeHealthAction, -Health);
+  OnChangeHealthAction.SafeInvoke(-Health);
   healthPercent_ = 0.0f;
   Health = 0.0f;
-  SafeInvoke(OnDeathAction);
+  OnDeathAction.SafeInvoke();
   DoDeath();
 }
 
@@ -59,7 +58,7 @@ void DamageableObject::RestoreObject() {
   if (d == 0.0f) return;
   Health = initHealth_;
   UpdateHealthPercent();
-  SafeInvoke(OnChangeHealthAction, d);
+  OnChangeHealthAction.SafeInvoke(d);
 }
 
 engine::Vector3 DamageableObject::CalculateLocalCenterPoint() {

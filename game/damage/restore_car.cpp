@@ -10,12 +10,12 @@ namespace game {
 
 std::string RestoreCar::ResolvedAdUnitId() const {
   if (!AdUnitId.empty()) return AdUnitId;
-  const AdsManager* ads = AdsManager::Instance();
+  const AdsManager* ads = AdsManager::Instance(runtime());
   return ads ? ads->RewardedAdUnitId : std::string();
 }
 
 void RestoreCar::Restore() {
-  AdsManager* ads = AdsManager::Instance();
+  AdsManager* ads = AdsManager::Instance(runtime());
   if (!ads) {
     engine::Log::Error("[{0}] RestoreCar: no AdsManager; the restore offer is off", object().name());
     return;

@@ -15,7 +15,7 @@
 #include "game/damage/damageable_object.h"
 #include "game/player/game_controller.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {
@@ -100,7 +100,7 @@ bool CarStateUI::Initialize(VehicleController* vehicle) {
   }
 
   if (GameController::SplitScreen()) {
-    const GameController* controller = GameController::Instance();
+    const GameController* controller = GameController::Instance(runtime());
     PlaceForSplitScreen(controller && car && controller->PlayerCar1() == car);
   }
 

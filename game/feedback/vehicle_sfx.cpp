@@ -13,7 +13,6 @@
 #include "engine/run/time.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "game/vehicle/extensions.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "game/vehicle/wheel.h"
 
@@ -105,7 +104,7 @@ void VehicleSFX::OnStart() {
 
 void VehicleSFX::OnFrame() {
   frame_ = ReadVehicle();
-  SafeInvoke(UpdateAction);
+  UpdateAction.SafeInvoke();
 }
 
 void VehicleSFX::OnStep() {

@@ -10,7 +10,7 @@
 namespace game {
 
 void CarNameBanner::OnFrame() {
-  GameController* game = GameController::Instance();
+  GameController* game = GameController::Instance(runtime());
   CarController* car = game ? game->PlayerCar1() : nullptr;
   if (!car || car == shown_.get()) return;
   shown_ = car;

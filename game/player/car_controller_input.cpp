@@ -109,7 +109,7 @@ void CarControllerInput::ReadTouchLook(const engine::Input& input) {
 }
 
 void CarControllerInput::ReadDevShortcuts(const engine::Input& input) {
-  GameController* gc = GameController::Instance();
+  GameController* gc = GameController::Instance(runtime());
   if (!gc) return;
   if (input.GetKeyDown(engine::KeyCode::F3)) gc->RestartScene();
   if (input.GetKeyDown(engine::KeyCode::N) && !GameController::SplitScreen()) gc->SetNextCar();

@@ -16,8 +16,8 @@
 #include "game/player/initialize_player.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/extensions.h"
-#include "game/vehicle/settings.h"
+#include "game/core/extensions.h"
+#include "game/core/settings.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/scene/ref.h"
-#include "game/vehicle/singleton.h"
+#include "game/core/singleton.h"
 
 namespace engine {
 class Text;

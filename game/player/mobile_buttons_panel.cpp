@@ -8,13 +8,14 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "game/flow/player_data.h"
 
 namespace game {
 
 void MobileButtonsPanel::OnStart() {
   rectTR_ = GetComponent<engine::RectTransform>();
   if (!rectTR_) engine::Log::Error("[{0}] MobileButtonsPanel without RectTransform", object().name());
-  const bool open = runtime().store().GetInt(kIsOpenKey, 0) == 1;
+  const bool open = Read(runtime().store(), keys::kButtonsPanelIsOpen) == 1;
   targetY_ = open ? OpenY : CloseY;
   ShowOpenButton(!open);
   PlaceAt(targetY_);
@@ -28,13 +29,13 @@ void MobileButtonsPanel::OnStart() {
 void MobileButtonsPanel::Open() {
   targetY_ = OpenY;
   ShowOpenButton(false);
-  runtime().store().SetInt(kIsOpenKey, 1);
+  Write(runtime().store(), keys::kButtonsPanelIsOpen, 1);
 }
 
 void MobileButtonsPanel::Close() {
   targetY_ = CloseY;
   ShowOpenButton(true);
-  runtime().store().SetInt(kIsOpenKey, 0);
+  Write(runtime().store(), keys::kButtonsPanelIsOpen, 0);
 }
 
 void MobileButtonsPanel::OnFrame() {

@@ -14,8 +14,6 @@ namespace game {
 
 class MobileButtonsPanel : public engine::Component {
  public:
-  static constexpr const char* kIsOpenKey = "ButtonsPanelIsOpen";
-
   float CloseY = 0.0f;             // anchored height when closed (canvas units)
   float OpenY = 0.0f;              // anchored height when open (canvas units)
   float OpenCloseSpeed = 1000.0f;  // canvas units per second

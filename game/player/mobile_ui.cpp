@@ -7,11 +7,12 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/flow/player_data.h"
 #include "game/player/car_controller_input.h"
 #include "game/player/game_controller.h"
 #include "game/player/mobile_controls.h"
 #include "game/player/player_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 
@@ -35,7 +36,8 @@ void MobileUI::OnCreate() {
 void MobileUI::OnStart() {
   if (!shown_) return;
   if (!PlayerController) PlayerController = GetComponentInParent<game::PlayerController>(true);
-  selectedIndex_ = runtime().store().GetInt(kControlsIndexKey, 0);
+  const int count = static_cast<int>(AllControls.size());
+  selectedIndex_ = count > 0 ? ReadIndex(runtime().store(), keys::kMobileControlsIndex, count) : 0;
   SelectControl(selectedIndex_);
   ConnectButtons();
 }
@@ -66,12 +68,12 @@ void MobileUI::ConnectButtons() {
   command(ChangeViewBtn, &CarControllerInput::ChangeView);
   command(RestoreCarBtn, &CarControllerInput::RestoreCar);
   if (RestartSceneBtn)
-    RestartSceneBtn->onClick.Subscribe(this, [] {
-      if (GameController* controller = GameController::Instance()) controller->RestartScene();
+    RestartSceneBtn->onClick.Subscribe(this, [this] {
+      if (GameController* controller = GameController::Instance(runtime())) controller->RestartScene();
     });
   if (SetNextCarBtn)
-    SetNextCarBtn->onClick.Subscribe(this, [] {
-      if (GameController* controller = GameController::Instance()) controller->SetNextCar();
+    SetNextCarBtn->onClick.Subscribe(this, [this] {
+      if (GameController* controller = GameController::Instance(runtime())) controller->SetNextCar();
     });
   if (ExitFromCar) {
     ExitFromCar->onClick.Subscribe(this, [this] {
@@ -105,7 +107,7 @@ void MobileUI::OnSelectNextControl() {
   const int count = static_cast<int>(AllControls.size());
   if (count == 0) return;
   selectedIndex_ = engine::math::RepeatInt(selectedIndex_ + 1, 0, count - 1);
-  runtime().store().SetInt(kControlsIndexKey, selectedIndex_);
+  Write(runtime().store(), keys::kMobileControlsIndex, selectedIndex_);
   SelectControl(selectedIndex_);
 }
 

@@ -21,8 +21,6 @@ class PlayerController;
 
 class MobileUI : public engine::Component {
  public:
-  static constexpr const char* kControlsIndexKey = "MobileControlsIndex";
-
   engine::Ref<CarControllerInput> UserInput;             // the aggregator the controls write into; none: the ancestors'
   engine::Ref<game::PlayerController> PlayerController;  // none: looked up among the ancestors
   engine::Ref<engine::Text> CurrentControlText;          // name of the visible scheme; optional

@@ -9,12 +9,16 @@
 #include "engine/scene/transform.h"
 #include "game/feedback/vehicle_sfx.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 
+PlayerController* PlayerController::Instance(engine::Runtime& runtime) {
+  return runtime.Services().Get<PlayerController>();
+}
+
 PlayerController* PlayerController::GetOrCreatePlayerController(engine::Runtime& runtime) {
-  if (PlayerController* existing = Instance()) return existing;
+  if (PlayerController* existing = Instance(runtime)) return existing;
   const ResourcesSettings& resources = B::ResourcesSettings(runtime);
   const bool mobile = GameSettings::IsMobilePlatform(runtime);
   const engine::Template& tmpl = mobile ? resources.PlayerControllerPrefab_ForMobile : resources.PlayerControllerPrefab;
@@ -29,12 +33,12 @@ PlayerController* PlayerController::GetOrCreatePlayerController(engine::Runtime&
     if (made) runtime.activeScene().Destroy(*made);
     return nullptr;
   }
-  instance_ = player;
+  runtime.Services().Replace(*player);
   return player;
 }
 
 void PlayerController::OnCreate() {
-  instance_ = this;
+  runtime().Services().Replace(*this);
 }
 
 void PlayerController::OnDestroy() {

@@ -21,8 +21,8 @@ class PlayerController : public InitializePlayer {
   bool NeedAddAudiolistinerToCar = true;                         // move the scene's listener onto the driven car
   engine::Event<CarController*> OnExitAction;                    // raised by ExitFromCar with the car that was left
 
-  // The scene's player object: the latest one created that still lives.
-  static PlayerController* Instance() { return instance_.get(); }
+  // The runtime's player object: the latest one created, while it lives.
+  static PlayerController* Instance(engine::Runtime& runtime);
   // Instance(), or a new one from the platform's player template (mobile or desktop) in the active
   // scene. None, with one logged error, when the template is missing or carries no PlayerController.
   static PlayerController* GetOrCreatePlayerController(engine::Runtime& runtime);
@@ -51,7 +51,6 @@ class PlayerController : public InitializePlayer {
   // A listener other than the car's is live.
   bool OtherListenerLive(const VehicleController& car);
 
-  static inline engine::Ref<PlayerController> instance_;
   bool canExitFromCar_ = false;
   bool rebinding_ = false;                     // inside Initialize's unbinding of the previous car
   engine::Ref<CarController> keptListenerCar_;  // the left car that still carries the listener

@@ -6,6 +6,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/storage/key_value_store.h"
+#include "game/flow/player_data.h"
 
 namespace game {
 
@@ -14,12 +15,7 @@ int SelectedCarIndex(engine::Runtime& runtime, int count, const char* who) {
     engine::Log::Error("{0}: no cars to choose from", who);
     return -1;
   }
-  const int id = runtime.store().GetInt(VehicleLoader::kCarIdKey, 0);
-  if (id < 0 || id >= count) {
-    engine::Log::Error("{0}: saved CarID {1} is not one of the {2} cars; using car 0", who, id, count);
-    return 0;
-  }
-  return id;
+  return ReadIndex(runtime.store(), keys::kCarId, count);
 }
 
 engine::SceneObject* VehicleLoader::ShowSelected() {

@@ -13,13 +13,12 @@ class SceneObject;
 
 namespace game {
 
-// The saved garage choice as an index into `count` entries: 0 (with one logged error) when it is out
-// of range; -1 when there is nothing to choose from.
+// The saved garage choice (keys::kCarId) as an index into `count` entries: read as ReadIndex does
+// (0, with one warning, when out of range); -1, with one error, when there is nothing to choose from.
 int SelectedCarIndex(engine::Runtime& runtime, int count, const char* who);
 
 class VehicleLoader : public engine::Component {
  public:
-  static constexpr const char* kCarIdKey = "CarID";
   static constexpr const char* kStartPointName = "StartPoint";
 
   std::vector<engine::Ref<engine::SceneObject>> vehicles;  // one car per garage index

@@ -26,7 +26,7 @@ float AdsManager::RetryDelay(int attempt) {
 }
 
 void AdsManager::OnCreate() {
-  AdsManager* registered = Instance();
+  AdsManager* registered = Instance(runtime());
   if (registered && registered != this && &registered->object() != &object()) {
     scene().Destroy(object());  // a later scene's copy: the first one keeps running
     return;
@@ -37,7 +37,7 @@ void AdsManager::OnCreate() {
 }
 
 void AdsManager::OnStart() {
-  if (Instance() != this) return;
+  if (Instance(runtime()) != this) return;
   auto& resources = runtime().resources();
   std::shared_ptr<AdsSettings> settings =
       resources.Has(kAdsSettingsResource) ? resources.Get<AdsSettings>(kAdsSettingsResource) : nullptr;

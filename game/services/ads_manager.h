@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/scene/ref.h"
-#include "game/vehicle/singleton.h"
+#include "game/core/singleton.h"
 
 namespace engine {
 class AdvertService;

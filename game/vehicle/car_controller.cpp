@@ -9,7 +9,6 @@
 #include "game/damage/damageable_object.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/brake_model.h"
-#include "game/vehicle/extensions.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {
@@ -24,7 +23,7 @@ void CarController::OnCreate() {
         break;
       }
 
-  transmission_.onGearChanged = [this](int gear) { SafeInvoke(OnChangeGearAction, gear); };
+  transmission_.onGearChanged = [this](int gear) { OnChangeGearAction.SafeInvoke(gear); };
   transmission_.onUpshift = [this] { Backfire(Engine.ProbabilityBackfire); };
   transmission_.Configure(Gearbox);
   driveWheels_.clear();
@@ -107,7 +106,7 @@ bool CarController::IsStartingEngine() const {
 }
 
 void CarController::Backfire(float probability) {
-  if (probability >= random().Value()) SafeInvoke(BackFireAction);
+  if (probability >= random().Value()) BackFireAction.SafeInvoke();
 }
 
 // ---- Engine ----
@@ -122,11 +121,11 @@ void CarController::StopEngine() {
   startEngineSequence_ = {};
   engine_.EngineIsOn = false;
   engine_.EngineRPM = 0.0f;
-  SafeInvoke(OnStopEngineAction);
+  OnStopEngineAction.SafeInvoke();
 }
 
 engine::Sequence CarController::StartEngineRoutine() {
-  SafeInvoke(OnStartEngineAction, StartEngineDellay);
+  OnStartEngineAction.SafeInvoke(StartEngineDellay);
   float timer = 0.0f;
   engine_.EngineRPM = 0.0f;
   while (timer < StartEngineDellay) {
@@ -270,7 +269,7 @@ void CarController::EnterInCar() {
 }
 
 void CarController::ExitFromCar() {
-  if (PlayerController* player = PlayerController::Instance()) player->ExitFromCar();
+  if (PlayerController* player = PlayerController::Instance(runtime())) player->ExitFromCar();
 }
 
 }  // namespace game

@@ -3,8 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 #include "game/vehicle/ground_entity.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 
@@ -33,22 +34,23 @@ void GroundDetection::AwakeSingleton() {
 }
 
 const GroundConfig& GroundDetection::GetDefaultGroundConfig(engine::Scene& scene) {
-  if (!Instance()) {
-    const engine::Template& tmpl = B::ResourcesSettings(scene.runtime()).DefaultGroundDetection;
+  engine::Runtime& runtime = scene.runtime();
+  if (!Instance(runtime)) {
+    const engine::Template& tmpl = B::ResourcesSettings(runtime).DefaultGroundDetection;
     if (tmpl) {
       scene.Instantiate(tmpl);
       engine::Log::Info("GroundDetection has been created");
     }
-    if (!Instance()) {
+    if (!Instance(runtime)) {
       engine::Log::Error("Scene without GroundDetection");
       return BlankConfig();
     }
   }
-  return Instance()->DefaultGroundConfig();
+  return Instance(runtime)->DefaultGroundConfig();
 }
 
-const GroundConfig& GroundDetection::GetGroundConfig(game::GroundType type) {
-  GroundDetection* self = Instance();
+const GroundConfig& GroundDetection::GetGroundConfig(engine::Scene& scene, game::GroundType type) {
+  GroundDetection* self = Instance(scene.runtime());
   if (!self) {
     engine::Log::Error("Scene without GroundDetection");
     return BlankConfig();
@@ -58,7 +60,7 @@ const GroundConfig& GroundDetection::GetGroundConfig(game::GroundType type) {
 }
 
 IGroundEntity* GroundDetection::GetGroundEntity(engine::SceneObject& object) {
-  GroundDetection* self = Instance();
+  GroundDetection* self = Instance(object.scene().runtime());
   if (!self) {
     engine::Log::Error("Scene without GroundDetection");
     return nullptr;

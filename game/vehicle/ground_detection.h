@@ -7,7 +7,7 @@
 
 #include "engine/scene/ref.h"
 #include "game/vehicle/ground_config.h"
-#include "game/vehicle/singleton.h"
+#include "game/core/singleton.h"
 
 namespace engine {
 class Scene;
@@ -28,8 +28,9 @@ class GroundDetection : public Singleton<GroundDetection> {
   static const GroundConfig& GetDefaultGroundConfig(engine::Scene& scene);
   // The record for `type`, or the default one when the scene has none for it. Without a registry:
   // an error and a blank record (stiffness 0).
-  static const GroundConfig& GetGroundConfig(game::GroundType type);
-  // The object's ground entity, or none; the answer is remembered per object.
+  static const GroundConfig& GetGroundConfig(engine::Scene& scene, game::GroundType type);
+  // The object's ground entity (asked of its runtime's registry), or none; the answer is remembered
+  // per object.
   static IGroundEntity* GetGroundEntity(engine::SceneObject& object);
 
   // Blank record handed out when there is nothing better.

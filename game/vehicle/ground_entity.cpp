@@ -8,7 +8,7 @@
 namespace game {
 
 const GroundConfig& ObjectGroundEntity::GetGroundConfig(const engine::Vector3&) {
-  return GroundDetection::GetGroundConfig(GroundType);
+  return GroundDetection::GetGroundConfig(scene(), GroundType);
 }
 
 void TerrainGroundEntity::OnCreate() {
@@ -45,7 +45,7 @@ const GroundConfig& TerrainGroundEntity::GetGroundConfig(const engine::Vector3& 
   const int iz = static_cast<int>(fz);
   const std::uint8_t layer = DominateTextures[static_cast<size_t>(AlphaMapHeight) * ix + iz];
   auto it = groundConfigsDictionary_.find(layer);
-  return GroundDetection::GetGroundConfig(it != groundConfigsDictionary_.end() ? it->second : DefaultType);
+  return GroundDetection::GetGroundConfig(scene(), it != groundConfigsDictionary_.end() ? it->second : DefaultType);
 }
 
 void TerrainGroundEntity::CacheDominantTextures() {

@@ -15,10 +15,9 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/settings.h"
 #include "game/feedback/vehicle_sfx.h"
-#include "game/vehicle/extensions.h"
 #include "game/vehicle/scene_bounds.h"
-#include "game/vehicle/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {
@@ -130,11 +129,11 @@ bool VehicleController::VehicleIsVisible() {
 }
 
 void VehicleController::OnContactBegin(const engine::Collision& collision) {
-  SafeInvoke(CollisionAction, *this, collision);
+  CollisionAction.SafeInvoke(*this, collision);
 }
 
 void VehicleController::OnContactStay(const engine::Collision& collision) {
-  SafeInvoke(CollisionStayAction, *this, collision);
+  CollisionStayAction.SafeInvoke(*this, collision);
 }
 
 std::optional<engine::Vector3> VehicleController::GroundBelow() const {
@@ -156,14 +155,14 @@ std::optional<engine::Vector3> VehicleController::GroundBelow() const {
 }
 
 void VehicleController::ResetVehicle() {
-  SafeInvoke(BeforeResetVehicleAction);
+  BeforeResetVehicleAction.SafeInvoke();
   const float heading = transform().rotation().eulerAngles().y;
   // A car reset high in the air is put down just above the ground under it, so it lands.
   const std::optional<engine::Vector3> ground = GroundBelow();
   if (!ground) {
     // Nothing below: off the world's edge. The scene's bounds know where it last stood.
     if (SceneBounds* bounds = SceneBounds::Of(*this); bounds && bounds->Recover(*this)) {
-      SafeInvoke(AfterResetVehicleAction);
+      AfterResetVehicleAction.SafeInvoke();
       return;
     }
   }
@@ -179,7 +178,7 @@ void VehicleController::ResetVehicle() {
   } else {
     transform().SetPositionAndRotation(position, upright);
   }
-  SafeInvoke(AfterResetVehicleAction);
+  AfterResetVehicleAction.SafeInvoke();
 }
 
 void VehicleController::RestoreVehicle() {

@@ -42,7 +42,7 @@ TEST(BootScene, SwitchesTheAdvertsOnWithTheStoredConsentAndDrivesOn) {
     for (int f = 0; f < 30; ++f) rt.Frame(1 / 60.0f);
 
     EXPECT_EQ(rt.activeScene().name(), "free-drive");
-    game::AdsManager* ads = game::AdsManager::Instance();
+    game::AdsManager* ads = game::AdsManager::Instance(rt);
     ASSERT_NE(ads, nullptr) << "the boot scene did not switch the adverts on";
     EXPECT_EQ(&ads->scene(), &rt.persistentScene()) << "the advertising component must outlive the boot scene";
     ASSERT_TRUE(adverts.service()->IsInitialised());

@@ -13,7 +13,7 @@
 #include "engine/scene/scene_object.h"
 #include "game/damage/damageable_object.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace content {

@@ -48,7 +48,7 @@ TEST(Dashboard, TheTimeScaleKeysFlashTheScaleOverTheDrive) {
   ]})"));
   ASSERT_TRUE(rt.LoadScene(3));
   rt.Frame(1 / 60.0f);
-  game::GameController* gc = game::GameController::Instance();
+  game::GameController* gc = game::GameController::Instance(rt);
   ASSERT_NE(gc, nullptr);
   engine::Text* notice = gc->TimeScaleText.get();
   ASSERT_NE(notice, nullptr) << "the dashboard carries the time-scale text";

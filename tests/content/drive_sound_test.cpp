@@ -70,7 +70,7 @@ struct AudioDrive {
     rt.LoadScene("free-drive");
     for (int f = 0; f < 900; ++f) {
       rt.Frame(kFrameDt);
-      game::CarController* car = game::GameController::Instance()->PlayerCar1();
+      game::CarController* car = game::GameController::Instance(rt)->PlayerCar1();
       float slip = 0;
       for (const auto& w : car->Wheels) slip = std::max(slip, w->SlipNormalized());
       frames.push_back({rt.time().time(), car->EngineRPM(), slip, car->CurrentSpeed()});

@@ -107,7 +107,7 @@ TEST(FreeDrive, IsSceneThreeWithThePlayerInTheStartCar) {
   ASSERT_TRUE(fd.rt.LoadScene(3));
   fd.rt.Frame(1 / 60.0f);
   EXPECT_EQ(fd.rt.activeScene().name(), "free-drive");
-  game::GameController* gc = game::GameController::Instance();
+  game::GameController* gc = game::GameController::Instance(fd.rt);
   ASSERT_NE(gc, nullptr);
   ASSERT_NE(gc->PlayerCar1(), nullptr);
   EXPECT_GE(gc->AllCars.size(), 3u) << "parked cars for the next-car key";
@@ -134,7 +134,7 @@ TEST(FreeDrive, TheMobilePlayerCarriesTheOnScreenControlsHook) {
   fd.rt.templates().Register(kMobileUiTemplate, [&built](engine::SceneObject&) { ++built; });
   ASSERT_TRUE(fd.rt.LoadScene("free-drive"));
   fd.rt.Frame(1 / 60.0f);
-  game::InitializePlayer* player = game::GameController::Instance()->Player1();
+  game::InitializePlayer* player = game::GameController::Instance(fd.rt)->Player1();
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->object().name().rfind("PlayerController_", 0), 0u);
   EXPECT_EQ(built, 1);
@@ -168,7 +168,7 @@ TEST(FreeDrive, TheInputTimelineDrivesTheCarPastThirtyOnTheRoad) {
   ASSERT_TRUE(fd.script->LoadFile(std::filesystem::path(ContentDir()) / "inputs" / "free_drive.json"));
   ASSERT_TRUE(fd.rt.LoadScene("free-drive"));
   for (int i = 0; i < 600; ++i) fd.rt.Frame(1 / 60.0f);
-  game::CarController* car = game::GameController::Instance()->PlayerCar1();
+  game::CarController* car = game::GameController::Instance(fd.rt)->PlayerCar1();
   ASSERT_NE(car, nullptr);
   const engine::Vector3 at = car->transform().position();
   EXPECT_GT(car->SpeedInHour(), 30.0f) << at.x << ", " << at.z;
@@ -198,7 +198,7 @@ TEST_P(FreeDriveEdges, ACarThatLeavesTheWorldIsBackOnTheRoadWithinThreeSeconds) 
   FreeDrive fd;
   ASSERT_TRUE(fd.rt.LoadScene("free-drive"));
   for (int i = 0; i < 120; ++i) fd.rt.Frame(1 / 60.0f);  // settle on the start straight
-  game::CarController* car = game::GameController::Instance()->PlayerCar1();
+  game::CarController* car = game::GameController::Instance(fd.rt)->PlayerCar1();
   ASSERT_NE(car, nullptr);
   const engine::Vector3 road = car->transform().position();
   engine::RigidBody* rb = car->RB();
@@ -232,7 +232,7 @@ TEST(FreeDrive, ResetInTheAirLandsTheCarOnTheGroundBelow) {
   FreeDrive fd;
   ASSERT_TRUE(fd.rt.LoadScene("free-drive"));
   for (int i = 0; i < 120; ++i) fd.rt.Frame(1 / 60.0f);
-  game::CarController* car = game::GameController::Instance()->PlayerCar1();
+  game::CarController* car = game::GameController::Instance(fd.rt)->PlayerCar1();
   ASSERT_NE(car, nullptr);
   const float roadY = car->transform().position().y;
   car->RB()->SetPosition({-60, 40, -70});
@@ -249,7 +249,7 @@ TEST(FreeDrive, TheFenceStopsACarDrivenAtTheEdge) {
   FreeDrive fd;
   ASSERT_TRUE(fd.rt.LoadScene("free-drive"));
   fd.rt.Frame(1 / 60.0f);
-  game::CarController* car = game::GameController::Instance()->PlayerCar1();
+  game::CarController* car = game::GameController::Instance(fd.rt)->PlayerCar1();
   ASSERT_NE(car, nullptr);
   car->RB()->SetPosition({150, 0.5f, 0});
   car->RB()->SetRotation(engine::Quaternion::AngleAxis(90, engine::Vector3::Up()));
@@ -278,7 +278,7 @@ TEST(FreeDrive, TelemetryFollowsThePlayersCarThroughNextCarAndRestart) {
     for (int i = 0; i < n; ++i) fd.rt.Frame(0.02f);
   };
   stepFrames(10);
-  game::GameController* gc = game::GameController::Instance();
+  game::GameController* gc = game::GameController::Instance(fd.rt);
   ASSERT_NE(gc, nullptr);
   const engine::Vector3 first = gc->PlayerCar1()->transform().position();
   gc->SetNextCar();
@@ -298,6 +298,53 @@ TEST(FreeDrive, TelemetryFollowsThePlayersCarThroughNextCarAndRestart) {
   rows = lines();
   EXPECT_GE(rows.size(), beforeRestart + 8) << "telemetry goes on after the restart";
   EXPECT_NEAR(x(rows.back()), first.x, 0.5f) << "back in the start car of the reloaded scene";
+}
+
+// Three games in one process, stepped in turn: two play the same timeline, one sits idle. Each
+// sees only its own controller, player object, registry and cars, and the two that play the same
+// input drive exactly the same drive, so nothing of one game (wheels, effect seeds, settings) leaks
+// into another.
+TEST(FreeDrive, RuntimesSideBySideNeverSeeEachOther) {
+  engine::LogCapture cap;
+  FreeDrive driven, idle, twin;
+  for (FreeDrive* fd : {&driven, &twin})
+    ASSERT_TRUE(fd->script->LoadFile(std::filesystem::path(ContentDir()) / "inputs" / "free_drive.json"));
+  for (FreeDrive* fd : {&driven, &idle, &twin}) ASSERT_TRUE(fd->rt.LoadScene("free-drive"));
+  for (int i = 0; i < 600; ++i)
+    for (FreeDrive* fd : {&driven, &idle, &twin}) fd->rt.Frame(1 / 60.0f);
+
+  std::vector<game::GameController*> controllers;
+  for (FreeDrive* fd : {&driven, &idle, &twin}) {
+    engine::Runtime& rt = fd->rt;
+    game::GameController* gc = game::GameController::Instance(rt);
+    ASSERT_NE(gc, nullptr);
+    controllers.push_back(gc);
+    EXPECT_EQ(&gc->scene().runtime(), &rt);
+    ASSERT_NE(game::PlayerController::Instance(rt), nullptr);
+    EXPECT_EQ(&game::PlayerController::Instance(rt)->scene().runtime(), &rt);
+    EXPECT_EQ(gc->Player1(), game::PlayerController::Instance(rt)) << "bound to its own player object";
+    ASSERT_NE(game::GroundDetection::Instance(rt), nullptr);
+    EXPECT_EQ(&game::GroundDetection::Instance(rt)->scene().runtime(), &rt);
+    EXPECT_GE(gc->AllCars.size(), 3u);
+    for (const auto& car : gc->AllCars) {
+      ASSERT_NE(car.get(), nullptr);
+      EXPECT_EQ(&car->scene().runtime(), &rt) << car->object().name();
+    }
+  }
+  EXPECT_NE(controllers[0], controllers[1]);
+  EXPECT_NE(controllers[1], controllers[2]);
+
+  game::CarController* drivenCar = controllers[0]->PlayerCar1();
+  game::CarController* idleCar = controllers[1]->PlayerCar1();
+  game::CarController* twinCar = controllers[2]->PlayerCar1();
+  EXPECT_GT(drivenCar->SpeedInHour(), 30.0f);
+  EXPECT_LT(idleCar->SpeedInHour(), 1.0f) << "the other games' input and wheels never reach it";
+  const engine::Vector3 a = drivenCar->transform().position(), b = twinCar->transform().position();
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.y, b.y);
+  EXPECT_EQ(a.z, b.z);
+  EXPECT_EQ(drivenCar->EngineRPM(), twinCar->EngineRPM());
+  EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0) << Errors(cap);
 }
 
 }  // namespace

@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/run/runtime.h"
 
 namespace engine {
 namespace {
 
 class PhysicsLayersTest : public ::testing::Test {
  protected:
-  ~PhysicsLayersTest() override { Layers::ResetNames(); }
+  Runtime rt;
+  Layers& layers = Layers::Of(rt);
 };
 
 TEST_F(PhysicsLayersTest, BuiltInAndContentNames) {
@@ -20,23 +22,35 @@ TEST_F(PhysicsLayersTest, BuiltInAndContentNames) {
   };
   for (const Case& c :
        {Case{0, "Default"}, Case{1, "TransparentFX"}, Case{2, "Ignore Raycast"}, Case{4, "Water"}, Case{5, "UI"}}) {
-    EXPECT_EQ(Layers::LayerToName(c.layer), c.name);
-    EXPECT_EQ(Layers::NameToLayer(c.name), c.layer);
+    EXPECT_EQ(layers.LayerToName(c.layer), c.name);
+    EXPECT_EQ(layers.NameToLayer(c.name), c.layer);
   }
-  EXPECT_EQ(Layers::LayerToName(3), "");
-  EXPECT_EQ(Layers::LayerToName(40), "");
-  EXPECT_EQ(Layers::NameToLayer("CarFloor"), -1);
-  EXPECT_TRUE(Layers::SetLayerName(8, "CarFloor"));
-  EXPECT_TRUE(Layers::SetLayerName(9, "Ramps"));
-  EXPECT_EQ(Layers::NameToLayer("CarFloor"), 8);
-  EXPECT_EQ(Layers::GetMask({"CarFloor", "Ramps"}).value, (1u << 8) | (1u << 9));
+  EXPECT_EQ(layers.LayerToName(3), "");
+  EXPECT_EQ(layers.LayerToName(40), "");
+  EXPECT_EQ(layers.NameToLayer("CarFloor"), -1);
+  EXPECT_TRUE(layers.SetLayerName(8, "CarFloor"));
+  EXPECT_TRUE(layers.SetLayerName(9, "Ramps"));
+  EXPECT_EQ(layers.NameToLayer("CarFloor"), 8);
+  EXPECT_EQ(layers.GetMask({"CarFloor", "Ramps"}).value, (1u << 8) | (1u << 9));
 
   LogCapture cap;
-  EXPECT_FALSE(Layers::SetLayerName(4, "Lava")) << "built-in names stay";
-  EXPECT_FALSE(Layers::SetLayerName(10, "Ramps")) << "names are unique";
-  EXPECT_EQ(Layers::GetMask({"Ramps", "Nope"}).value, 1u << 9);
+  EXPECT_FALSE(layers.SetLayerName(4, "Lava")) << "built-in names stay";
+  EXPECT_FALSE(layers.SetLayerName(10, "Ramps")) << "names are unique";
+  EXPECT_EQ(layers.GetMask({"Ramps", "Nope"}).value, 1u << 9);
   EXPECT_EQ(cap.Count(LogLevel::Error), 2);
   EXPECT_TRUE(cap.Contains(LogLevel::Warning, "Nope"));
+}
+
+TEST_F(PhysicsLayersTest, EachRuntimeNamesItsOwnLayers) {
+  Runtime other;
+  ASSERT_TRUE(layers.SetLayerName(8, "CarFloor"));
+  EXPECT_EQ(&Layers::Of(rt), &layers) << "one table per runtime";
+  EXPECT_EQ(Layers::Of(other).NameToLayer("CarFloor"), -1);
+  EXPECT_TRUE(Layers::Of(other).SetLayerName(9, "CarFloor")) << "a name taken in one runtime is free in another";
+  EXPECT_EQ(layers.NameToLayer("CarFloor"), 8);
+  layers.ResetNames();
+  EXPECT_EQ(layers.NameToLayer("CarFloor"), -1);
+  EXPECT_EQ(Layers::Of(other).NameToLayer("CarFloor"), 9);
 }
 
 TEST_F(PhysicsLayersTest, MaskBits) {

@@ -271,7 +271,7 @@ TEST_F(UiLayout, ImageTextureCoordinatesFollowTheFill) {
 class UiText : public UiLayout {
  protected:
   void SetUp() override {
-    font = Font::Default();
+    font = Font::Default(rt);
     if (!font) GTEST_SKIP() << "DejaVu Sans is not installed";
     ui.screenSize = {800, 600};
   }

@@ -25,7 +25,7 @@
 #include "game/damage/damage_data.h"
 #include "game/damage/damageable_object.h"
 #include "game/damage/vehicle_damage_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 #include "game/vehicle/vehicle_controller.h"
 
 namespace game {

@@ -18,7 +18,7 @@
 #include "game/player/car_controller_input.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 namespace {
@@ -70,7 +70,7 @@ PlayerController* PlayerOf(GameController& gc) {
 }
 
 TEST_F(GameControllerTest, SplitScreenIsOffWithAndWithoutAController) {
-  ASSERT_EQ(GameController::Instance(), nullptr);
+  ASSERT_EQ(GameController::Instance(rt), nullptr);
   EXPECT_FALSE(GameController::SplitScreen()) << "the dashboard asks this on every bind, controller or not";
   AddController();
   EXPECT_FALSE(GameController::SplitScreen());
@@ -264,8 +264,8 @@ TEST(GameControllerScene, RestartReloadsTheActiveSceneByItsIndex) {
   ASSERT_TRUE(rt.LoadScene(4));
   rt.Frame(1 / 60.0f);
   ASSERT_EQ(builds, 1);
-  ASSERT_NE(GameController::Instance(), nullptr);
-  GameController::Instance()->RestartScene();
+  ASSERT_NE(GameController::Instance(rt), nullptr);
+  GameController::Instance(rt)->RestartScene();
   rt.Frame(1 / 60.0f);
   EXPECT_EQ(builds, 2);
   EXPECT_EQ(rt.activeScene().buildIndex(), 4);

@@ -17,7 +17,7 @@
 #include "game/feedback/vehicle_sfx.h"
 #include "game/player/game_controller.h"
 #include "game/vehicle/car_controller.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 namespace {
@@ -62,7 +62,7 @@ class PlayerControllerTest : public ::testing::Test {
 };
 
 TEST_F(PlayerControllerTest, BindsEveryPartInOrderAndMarksThePlayersCar) {
-  EXPECT_EQ(PlayerController::Instance(), player);
+  EXPECT_EQ(PlayerController::Instance(rt), player);
   ASSERT_TRUE(player->Initialize(car));
   EXPECT_EQ(calls, (std::vector<std::string>{"bind a", "bind b"}));
   EXPECT_TRUE(car->IsPlayerVehicle);
@@ -79,7 +79,7 @@ TEST_F(PlayerControllerTest, AFailedBindingDestroysThePlayerObject) {
   EXPECT_FALSE(player->Initialize(nullptr));
   EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "Error initialize player: Car is null"));
   EXPECT_FALSE(player->object().IsAlive());
-  EXPECT_EQ(PlayerController::Instance(), nullptr);
+  EXPECT_EQ(PlayerController::Instance(rt), nullptr);
 }
 
 TEST_F(PlayerControllerTest, ExitActsOncePerEntry) {

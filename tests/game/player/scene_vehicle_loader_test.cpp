@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/storage/key_value_store.h"
+#include "game/flow/player_data.h"
 #include "game/player/vehicle_loader.h"
 
 namespace game {
@@ -41,7 +42,7 @@ class SceneVehicleLoaderTest : public ::testing::Test {
 };
 
 TEST_F(SceneVehicleLoaderTest, InstantiatesTheSavedCarAtTheSpawnPoint) {
-  rt.store().SetInt(VehicleLoader::kCarIdKey, 1);
+  Write(rt.store(), keys::kCarId, 1);
   SceneVehicleLoader& loader = AddLoader(true);
   ASSERT_NE(loader.ActiveCar(), nullptr);
   EXPECT_EQ(loader.ActiveCar()->name(), "B(Clone)");
@@ -49,13 +50,13 @@ TEST_F(SceneVehicleLoaderTest, InstantiatesTheSavedCarAtTheSpawnPoint) {
 }
 
 TEST_F(SceneVehicleLoaderTest, ABadIdTakesTheFirstCarAndAMissingSpawnPointTheLoadersPlace) {
-  rt.store().SetInt(VehicleLoader::kCarIdKey, 9);
+  Write(rt.store(), keys::kCarId, 9);
   SceneVehicleLoader& loader = AddLoader(false);
   ASSERT_NE(loader.ActiveCar(), nullptr);
   EXPECT_EQ(loader.ActiveCar()->name(), "A(Clone)");
   EXPECT_NEAR(loader.ActiveCar()->transform().position().magnitude(), 0, 1e-5f);
-  EXPECT_EQ(cap.Count(engine::LogLevel::Error), 1);
-  EXPECT_EQ(cap.Count(engine::LogLevel::Warning), 1);
+  EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
+  EXPECT_EQ(cap.Count(engine::LogLevel::Warning), 2) << "the bad id and the missing spawn point";
 }
 
 TEST_F(SceneVehicleLoaderTest, ALevelWithAPlayerGetsNoExtraCar) {

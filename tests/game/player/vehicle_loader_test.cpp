@@ -10,6 +10,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/storage/key_value_store.h"
+#include "game/flow/player_data.h"
 
 namespace game {
 namespace {
@@ -45,12 +46,12 @@ TEST(VehicleLoader, ShowsTheSavedCarOnlyAndFallsBackToTheFirstForABadId) {
   struct Case {
     int carId;
     int shown;
-    int errors;
+    int warnings;  // a stored index out of range: one warning, as for every saved selection
   };
   for (const Case& c : {Case{1, 1, 0}, Case{2, 2, 0}, Case{3, 0, 1}, Case{-1, 0, 1}}) {
     SCOPED_TRACE(c.carId);
     Rig rig(true);
-    rig.rt.store().SetInt(VehicleLoader::kCarIdKey, c.carId);
+    Write(rig.rt.store(), keys::kCarId, c.carId);
     rig.cap.Clear();
     rig.rt.Frame(1 / 60.0f);
     std::vector<bool> expected(3, false);
@@ -59,13 +60,14 @@ TEST(VehicleLoader, ShowsTheSavedCarOnlyAndFallsBackToTheFirstForABadId) {
     EXPECT_EQ(rig.loader->Mycar(), rig.cars[static_cast<size_t>(c.shown)]);
     EXPECT_NEAR((rig.cars[static_cast<size_t>(c.shown)]->transform().position() - Vector3(1, 2, 3)).magnitude(), 0,
                 1e-5f);
-    EXPECT_EQ(rig.cap.Count(engine::LogLevel::Error), c.errors);
+    EXPECT_EQ(rig.cap.Count(engine::LogLevel::Warning), c.warnings);
+    EXPECT_EQ(rig.cap.Count(engine::LogLevel::Error), 0);
   }
 }
 
 TEST(VehicleLoader, WithoutAStartPointTheCarStaysWhereItWasPlaced) {
   Rig rig(false);
-  rig.rt.store().SetInt(VehicleLoader::kCarIdKey, 2);
+  Write(rig.rt.store(), keys::kCarId, 2);
   rig.rt.Frame(1 / 60.0f);
   EXPECT_EQ(rig.loader->Mycar(), rig.cars[2]);
   EXPECT_NEAR(rig.cars[2]->transform().position().x, 20.0f, 1e-5f);
@@ -75,7 +77,7 @@ TEST(VehicleLoader, WithoutAStartPointTheCarStaysWhereItWasPlaced) {
 TEST(VehicleLoader, UpdateCarSwitchesWithoutMoving) {
   Rig rig(true);
   rig.rt.Frame(1 / 60.0f);
-  rig.rt.store().SetInt(VehicleLoader::kCarIdKey, 1);
+  Write(rig.rt.store(), keys::kCarId, 1);
   rig.loader->UpdateCar();
   EXPECT_EQ(rig.Shown(), (std::vector<bool>{false, true, false}));
   EXPECT_NEAR(rig.cars[1]->transform().position().x, 10.0f, 1e-5f);

@@ -273,12 +273,12 @@ TEST(AdsManager, SurvivesSceneLoadsAndALaterCopyRemovesItself) {
     });
   rig.rt.LoadScene(0);
   rig.rt.Frame(kDt);
-  AdsManager* first = AdsManager::Instance();
+  AdsManager* first = AdsManager::Instance(rig.rt);
   ASSERT_NE(first, nullptr);
   rig.rt.LoadScene(1);
   rig.rt.Frame(kDt);
   rig.rt.Frame(kDt);
-  EXPECT_EQ(AdsManager::Instance(), first);
+  EXPECT_EQ(AdsManager::Instance(rig.rt), first);
   EXPECT_EQ(&first->object().scene(), &rig.rt.persistentScene());
   EXPECT_EQ(rig.rt.FindByName("Ads1"), nullptr) << "the copy's object is destroyed";
   EXPECT_EQ(rig.rt.FindAll<AdsManager>().size(), 1u);

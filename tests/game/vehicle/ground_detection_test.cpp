@@ -10,7 +10,7 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "game/vehicle/ground_entity.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 namespace game {
 namespace {
@@ -43,8 +43,8 @@ class GroundDetectionTest : public ::testing::Test {
 
 TEST_F(GroundDetectionTest, LooksUpByTypeWithTheDefaultForMissingTypes) {
   Registry({Surface(GroundType::Asphalt, 1.0f), Surface(GroundType::Sand, 0.6f)});
-  EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Sand).WheelStiffness, 0.6f);
-  EXPECT_EQ(&GroundDetection::GetGroundConfig(GroundType::Gravel), &GroundDetection::GetDefaultGroundConfig(scene()));
+  EXPECT_EQ(GroundDetection::GetGroundConfig(scene(), GroundType::Sand).WheelStiffness, 0.6f);
+  EXPECT_EQ(&GroundDetection::GetGroundConfig(scene(), GroundType::Gravel), &GroundDetection::GetDefaultGroundConfig(scene()));
   EXPECT_EQ(GroundDetection::GetDefaultGroundConfig(scene()).GroundType, GroundType::Asphalt);
 }
 
@@ -54,12 +54,12 @@ TEST_F(GroundDetectionTest, DuplicateTypesKeepTheFirstAndSayItOnce) {
             Surface(GroundType::Dirt, 0.7f)});
   EXPECT_EQ(cap.Count(LogLevel::Error), 1);
   EXPECT_TRUE(cap.Contains(LogLevel::Error, "Has duplicate type configs"));
-  EXPECT_EQ(GroundDetection::GetGroundConfig(GroundType::Asphalt).Caption, "first");
+  EXPECT_EQ(GroundDetection::GetGroundConfig(scene(), GroundType::Asphalt).Caption, "first");
 }
 
 TEST_F(GroundDetectionTest, WithoutARegistryTypeAndObjectLookUpsFailLoudly) {
   engine::LogCapture cap;
-  const GroundConfig& blank = GroundDetection::GetGroundConfig(GroundType::Sand);
+  const GroundConfig& blank = GroundDetection::GetGroundConfig(scene(), GroundType::Sand);
   EXPECT_EQ(blank.WheelStiffness, 0.0f);
   EXPECT_EQ(blank.GroundType, GroundType::Default);
   engine::SceneObject& rock = scene().CreateObject("Rock");
@@ -82,7 +82,7 @@ TEST_F(GroundDetectionTest, TheDefaultRequestMakesARegistryFromTheSettingsTempla
   engine::LogCapture cap;
   EXPECT_EQ(GroundDetection::GetDefaultGroundConfig(scene()).WheelStiffness, 0.9f);
   EXPECT_TRUE(cap.Contains(LogLevel::Info, "GroundDetection has been created"));
-  ASSERT_NE(GroundDetection::Instance(), nullptr);
+  ASSERT_NE(GroundDetection::Instance(rt), nullptr);
   GroundDetection::GetDefaultGroundConfig(scene());
   EXPECT_EQ(scene().FindAll<GroundDetection>().size(), 1u) << "made once";
 }

@@ -20,7 +20,7 @@
 #include "engine/scene/scene.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/i_car_control.h"
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "game/vehicle/wheel.h"
 

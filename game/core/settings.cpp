@@ -1,4 +1,4 @@
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -7,11 +7,10 @@
 namespace game {
 namespace {
 
-struct Cache {
-  const engine::Resources* from = nullptr;
+// One per runtime (its services own it). The resources keep the asset alive; the cache only watches it.
+struct SettingsCache {
   std::weak_ptr<const game::Settings> asset;
 };
-Cache gCache;
 
 std::shared_ptr<game::Settings> MakeDefaults() {
   auto s = std::make_shared<game::Settings>();
@@ -33,9 +32,9 @@ bool GameSettings::IsMobilePlatform(engine::Runtime& runtime) {
 }
 
 const game::Settings& B::Settings(engine::Runtime& runtime) {
+  SettingsCache& cache = runtime.Services().Own<SettingsCache>();
+  if (auto cached = cache.asset.lock()) return *cached;
   engine::Resources& resources = runtime.resources();
-  if (gCache.from == &resources)
-    if (auto cached = gCache.asset.lock()) return *cached;
   std::shared_ptr<const game::Settings> found;
   if (resources.Has(kSettingsName)) found = resources.Get<game::Settings>(kSettingsName);
   if (!found) {
@@ -46,9 +45,7 @@ const game::Settings& B::Settings(engine::Runtime& runtime) {
     resources.Add(kSettingsName, defaults);
     found = defaults;
   }
-  // The resources keep the asset alive; the cache only watches it.
-  gCache.from = &resources;
-  gCache.asset = found;
+  cache.asset = found;
   return *found;
 }
 

@@ -1,4 +1,4 @@
-#include "game/vehicle/settings.h"
+#include "game/core/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/run/runtime.h"
-#include "game/vehicle/measurement_system.h"
+#include "game/core/measurement_system.h"
 
 namespace game {
 namespace {

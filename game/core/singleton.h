@@ -1,7 +1,8 @@
 #pragma once
 // Base of scene-wide single components (the game controller, the ground registry, ...). The first
-// one created registers itself as Instance(); a later one of the same type removes itself at once.
-// Instance() reads none as soon as the registered component is destroyed.
+// one created registers itself as its runtime's Instance(); a later one of the same type removes
+// itself at once. Instance() reads none as soon as the registered component is destroyed, and
+// another runtime in the same process has instances of its own.
 #include "engine/run/runtime.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
@@ -14,14 +15,13 @@ class Singleton : public engine::Component {
  public:
   bool dontDestroyOnLoad = false;  // the registered instance's object survives scene loads
 
-  static T* Instance() { return instance_.get(); }
+  static T* Instance(engine::Runtime& runtime) { return runtime.Services().Get<T>(); }
 
   void OnCreate() override {
-    if (Instance()) {
+    if (!runtime().Services().Register<T>(static_cast<T&>(*this))) {
       scene().Destroy(*this);  // the newcomer goes; the registered one stays
       return;
     }
-    instance_ = static_cast<T*>(this);
     if (dontDestroyOnLoad) runtime().KeepAcrossLoads(object());
     AwakeSingleton();
   }
@@ -29,9 +29,6 @@ class Singleton : public engine::Component {
  protected:
   // The subclass's own creation work; runs only for the registered instance.
   virtual void AwakeSingleton() {}
-
- private:
-  static inline engine::Ref<T> instance_;
 };
 
 }  // namespace game

@@ -9,8 +9,8 @@
 
 #include "engine/scene/resources.h"
 #include "engine/scene/template.h"
-#include "game/vehicle/layer.h"
-#include "game/vehicle/measurement_system.h"
+#include "game/core/layer.h"
+#include "game/core/measurement_system.h"
 
 namespace engine {
 class Runtime;
@@ -45,8 +45,8 @@ class Settings : public engine::DataAsset {
 struct B {
   static constexpr const char* kSettingsName = "Settings";
 
-  // The "Settings" asset of the runtime's resources, cached; looked up again when the cached one
-  // is gone or the resources are another runtime's.
+  // The "Settings" asset of the runtime's resources, cached per runtime; looked up again when the
+  // cached one is gone.
   static const game::Settings& Settings(engine::Runtime& runtime);
   static const game::GameSettings& GameSettings(engine::Runtime& runtime);
   static const game::ResourcesSettings& ResourcesSettings(engine::Runtime& runtime);

@@ -16,6 +16,8 @@ class RectTransform;
 
 namespace game {
 
+// The design's name for raising an event. Our own code calls the event's SafeInvoke directly
+// (docs/conventions.md); this stays for the design's callers.
 struct ActionExtentions {
   // Raises the event; nothing happens when it has no subscribers.
   template <typename... EventArgs, typename... Args>
@@ -23,12 +25,6 @@ struct ActionExtentions {
     action.SafeInvoke(std::forward<Args>(args)...);
   }
 };
-
-// Free spelling of the same, for brevity at call sites.
-template <typename... EventArgs, typename... Args>
-void SafeInvoke(engine::Event<EventArgs...>& action, Args&&... args) {
-  action.SafeInvoke(std::forward<Args>(args)...);
-}
 
 struct MathExtentions {
   static float Abs(float x) { return engine::math::Abs(x); }

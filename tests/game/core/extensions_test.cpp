@@ -1,4 +1,4 @@
-#include "game/vehicle/extensions.h"
+#include "game/core/extensions.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,7 @@ TEST(ActionExtentions, SafeInvokeOnAnEmptyEventDoesNothingAndReachesSubscribers)
   ActionExtentions::SafeInvoke(e, 1, 2.0f);
   int seen = 0;
   e.Subscribe([&](int a, float b) { seen = a + static_cast<int>(b); });
-  SafeInvoke(e, 3, 4.0f);
+  ActionExtentions::SafeInvoke(e, 3, 4.0f);
   EXPECT_EQ(seen, 7);
 }
 

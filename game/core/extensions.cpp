@@ -1,4 +1,4 @@
-#include "game/vehicle/extensions.h"
+#include "game/core/extensions.h"
 
 #include "engine/ui/rect_transform.h"
 
