@@ -6,8 +6,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/template.h"
 #include "engine/scene/transform.h"
-#include "game/vehicle/car_controller.h"
 #include "game/core/settings.h"
+#include "game/vehicle/car_controller.h"
 
 namespace game {
 

@@ -12,9 +12,9 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/settings.h"
 #include "game/damage/damageable_object.h"
 #include "game/vehicle/car_controller.h"
-#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace content {

@@ -12,8 +12,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "game/vehicle/car_controller.h"
 #include "game/core/settings.h"
+#include "game/vehicle/car_controller.h"
 
 namespace game {
 namespace {
