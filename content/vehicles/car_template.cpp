@@ -25,10 +25,10 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/settings.h"
 #include "game/damage/damageable_object.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
-#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace content {

@@ -22,10 +22,10 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
+#include "game/core/settings.h"
 #include "game/damage/damage_data.h"
 #include "game/damage/damageable_object.h"
 #include "game/damage/vehicle_damage_controller.h"
-#include "game/core/settings.h"
 #include "game/vehicle/vehicle_controller.h"
 
 namespace game {
