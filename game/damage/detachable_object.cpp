@@ -237,6 +237,17 @@ void DetachableObject::RestoreObject() {
   if (LooseForce == 0.0f) MakeLoose();
 }
 
+void DetachableObject::Retune(float mass, float looseForce, float breakForce) {
+  if (setUp_ && !IsLoose_ && LooseForce > 0.0f && looseForce > 0.0f)
+    LooseHealth_ = LooseHealth_ / LooseForce * looseForce;
+  else if (setUp_ && !IsLoose_)
+    LooseHealth_ = looseForce;
+  Mass = mass;
+  LooseForce = looseForce;
+  BreakForce = breakForce;
+  if (engine::HingeJoint* hinge = Hinge_.get()) hinge->breakForce = breakForce;
+}
+
 engine::HingeJoint* DetachableObject::Hinge() const {
   return Hinge_.get();
 }
