@@ -58,6 +58,7 @@ void DamageableObject::SetFullHealth(float health) {
     Health = health;
     return;
   }
+  if (health == initHealth_) return;
   if (!IsDead()) Health = health * healthPercent_;
   initHealth_ = health;
   UpdateHealthPercent();

@@ -238,10 +238,8 @@ void DetachableObject::RestoreObject() {
 }
 
 void DetachableObject::Retune(float mass, float looseForce, float breakForce) {
-  if (setUp_ && !IsLoose_ && LooseForce > 0.0f && looseForce > 0.0f)
-    LooseHealth_ = LooseHealth_ / LooseForce * looseForce;
-  else if (setUp_ && !IsLoose_)
-    LooseHealth_ = looseForce;
+  if (setUp_ && !IsLoose_ && looseForce != LooseForce)
+    LooseHealth_ = LooseForce > 0.0f && looseForce > 0.0f ? LooseHealth_ / LooseForce * looseForce : looseForce;
   Mass = mass;
   LooseForce = looseForce;
   BreakForce = breakForce;

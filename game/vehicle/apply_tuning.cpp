@@ -183,7 +183,10 @@ void ApplyTuning(CarController& car, const CarTuning& t) {
   car.Engine = t.Engine;
   car.Gearbox = t.Gearbox;
   car.Steer = t.Steer;
-  if (car.created()) car.ApplySettings();
+  if (car.created()) {
+    car.ApplySettings();
+    if (engine::RigidBody* body = car.RB()) body->WakeUp();  // a resting car feels its new numbers too
+  }
 
   // The shell's paint is shared by the cabin, the panels and the mirrors.
   if (engine::Transform* shell = car.transform().Find("Body/Shell"))
