@@ -36,6 +36,11 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
+// Where the wheel's mount rests: as built until the wheel is created, then its rest place.
+engine::Vector3 RestPlace(const Wheel& wheel) {
+  return wheel.created() ? wheel.LocalPositionOnAwake() : wheel.transform().localPosition();
+}
+
 // The first way the tuning's wheels differ from the car's built ones; empty when they match.
 std::string ShapeDifference(const std::map<std::string, Wheel*>& built, const CarTuning& t) {
   if (built.size() != t.Wheels.size())
@@ -44,7 +49,7 @@ std::string ShapeDifference(const std::map<std::string, Wheel*>& built, const Ca
     auto it = built.find(w.Name);
     if (it == built.end()) return engine::Format("wheel {0} is not on the car", w.Name);
     const Wheel& wheel = *it->second;
-    const engine::Vector3 at = wheel.created() ? wheel.LocalPositionOnAwake() : wheel.transform().localPosition();
+    const engine::Vector3 at = RestPlace(wheel);
     if (std::abs(at.x - w.Position.x) > kShapeTolerance || std::abs(at.z - w.Position.z) > kShapeTolerance)
       return engine::Format("wheel {0} sits elsewhere", w.Name);
     const auto* c = wheel.GetComponent<engine::WheelCollider>();
@@ -75,7 +80,7 @@ void ApplyWheel(Wheel& wheel, const CarTuning& t, const WheelTuning& w) {
   // The mount sits where the wheel centre rests at its tuned place under the car's weight on these
   // springs: on a live car the body stays at its ride height and the springs take the new sag.
   const float mountAbove = t.MountAboveCentre(w);
-  const engine::Vector3 at = wheel.created() ? wheel.LocalPositionOnAwake() : wheel.transform().localPosition();
+  const engine::Vector3 at = RestPlace(wheel);
   wheel.MoveMount({at.x, w.Position.y + mountAbove, at.z});
   if (!wheel.created())
     if (engine::Transform* view = wheel.WheelView.get()) view->SetLocalPosition({0, -mountAbove, 0});
@@ -137,7 +142,8 @@ void ApplyDamage(CarController& car, const CarTuning& t) {
       part->SetFullHealth(*health);
 }
 
-// Mass on the body: the car's, less what loose panels have taken with them.
+// Mass on the body: the car's, less what loose panels have taken with them (their mass as it was when
+// they came off, so this runs before the panels are re-tuned).
 void ApplyMass(CarController& car, engine::RigidBody& body, const CarTuning& t) {
   float mass = t.Mass;
   if (car.created())

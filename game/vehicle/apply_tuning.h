@@ -7,8 +7,11 @@
 // so the car rests at its ride height on the new springs.
 //
 // The shape stays as built: the body's size, the number, names, places, radius and width of the
-// wheels, the doors, the tail pipes and the engine's voice. A tuning with another shape logs one
-// warning naming the first difference, and the numbers still apply to the wheels that match by name.
+// wheels, the doors, the tail pipes and the engine's voice. A tuning whose wheels differ in number,
+// names, places or radius logs one warning naming the first difference, and its numbers still go to
+// the wheels that match by name; the body's measures are not compared. Parts are found by the names
+// the car builder gives them: "Wheel<name>", "Body/Shell", "Door…", "Hood", "BootLid", "Bumper…",
+// "Windshield", "RearWindow".
 #include "game/vehicle/car_tuning.h"
 
 namespace game {
