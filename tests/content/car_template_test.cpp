@@ -24,7 +24,6 @@
 #include "engine/scene/scene_object.h"
 #include "game/core/settings.h"
 #include "game/damage/damageable_object.h"
-#include "game/damage/vehicle_damage_controller.h"
 #include "game/vehicle/apply_tuning.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/i_car_control.h"
