@@ -1,0 +1,102 @@
+// The game's bank handed over from its loader, and cars built before it arrives joining it.
+#include "content/sounds/sound_bank_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "content/sounds/sound_bank_cache.h"
+#include "content/vehicles/car_template.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_system.h"
+#include "engine/run/runtime.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "game/feedback/car_sfx.h"
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+
+int SourcesUnder(engine::SceneObject& root) {
+  return static_cast<int>(root.GetComponentsInChildren<engine::AudioSource>(true).size());
+}
+
+engine::SceneObject& NewCar(engine::Runtime& runtime) {
+  static_cast<void>(RegisterCars(runtime));
+  engine::SceneObject* root = runtime.activeScene().Instantiate(runtime.templates().Get("Hatch"));
+  EXPECT_TRUE(root);
+  return *root;
+}
+
+TEST(SoundBankLoader, ACarBuiltWhileTheBankLoadsJoinsItWhenItArrives) {
+  engine::LogCapture cap;
+  std::promise<std::shared_ptr<SoundBank>> arrival;
+  auto loader = std::make_shared<SoundBankLoader>(arrival.get_future());
+  engine::Runtime runtime;
+  runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
+  SoundBankLoader::Use(runtime, loader);
+  engine::SceneObject& car = NewCar(runtime);
+
+  EXPECT_FALSE(SoundBank::Of(runtime));
+  EXPECT_FALSE(car.GetComponentInChildren<game::CarSFX>(true));
+  for (int i = 0; i < 3; ++i) runtime.Frame(1.0f / 60);
+  EXPECT_FALSE(car.GetComponentInChildren<game::CarSFX>(true));
+  EXPECT_EQ(SourcesUnder(car), 0);
+
+  auto bank = std::make_shared<SoundBank>();
+  arrival.set_value(bank);
+  runtime.Frame(1.0f / 60);
+  auto* sfx = car.GetComponentInChildren<game::CarSFX>(true);
+  ASSERT_TRUE(sfx);
+  EXPECT_EQ(sfx->StartEngineClip, bank->Starter(4));
+  EXPECT_EQ(SoundBank::Of(runtime), bank);
+  runtime.Frame(1.0f / 60);
+  EXPECT_GT(SourcesUnder(car), 0);
+  EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
+
+  // A car built after it has arrived has its voice at once, as one built with the bank ready.
+  engine::SceneObject& later = NewCar(runtime);
+  EXPECT_TRUE(later.GetComponentInChildren<game::CarSFX>(true));
+}
+
+TEST(SoundBankLoader, WithNoBankCarsStaySilentAndNothingWaits) {
+  engine::LogCapture cap;
+  engine::Runtime runtime;
+  runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
+  SoundBankLoader::Use(runtime, std::make_shared<SoundBankLoader>());
+  engine::SceneObject& car = NewCar(runtime);
+  for (int i = 0; i < 3; ++i) runtime.Frame(1.0f / 60);
+  EXPECT_FALSE(SoundBank::Of(runtime));
+  EXPECT_FALSE(car.GetComponentInChildren<game::CarSFX>(true));
+  EXPECT_EQ(SourcesUnder(car), 0);
+  EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
+}
+
+TEST(SoundBankLoader, WaitingGivesTheCachedBankOnItsOwnThread) {
+  const fs::path dir = fs::temp_directory_path() / "crumple-sound-loader-test";
+  fs::remove_all(dir);
+  const fs::path file = dir / kSoundBankCacheFileName;
+  const std::shared_ptr<const SoundBank> first = SoundBankLoader(file).Wait();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(fs::exists(file));
+  SoundBankLoader again(file);
+  const std::shared_ptr<const SoundBank> second = again.Wait();
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(again.loading());
+  EXPECT_EQ(second->rendered(), 0);
+  EXPECT_EQ(again.bank(), second);
+  ASSERT_EQ(second->clips().size(), first->clips().size());
+  for (std::size_t i = 0; i < first->clips().size(); ++i)
+    EXPECT_TRUE(std::ranges::equal(first->clips()[i].clip.samples(), second->clips()[i].clip.samples()));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace content
