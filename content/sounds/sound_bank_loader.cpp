@@ -11,9 +11,8 @@ namespace content {
 SoundBankLoader::SoundBankLoader(std::filesystem::path cacheFile)
     : pending_(std::async(std::launch::async, [file = std::move(cacheFile)] { return LoadOrBuildSoundBank(file); })) {}
 
-SoundBankLoader::~SoundBankLoader() {
-  if (pending_.valid()) pending_.wait();
-}
+// The future of std::async waits for its thread as it goes; one handed in (tests) is not waited for.
+SoundBankLoader::~SoundBankLoader() = default;
 
 void SoundBankLoader::Use(engine::Runtime& runtime, std::shared_ptr<SoundBankLoader> loader) {
   runtime.resources().Add(kResourceName, std::move(loader));

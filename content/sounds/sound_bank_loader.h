@@ -28,7 +28,7 @@ class SoundBankLoader : public engine::DataAsset {
   explicit SoundBankLoader(std::future<std::shared_ptr<SoundBank>> pending) : pending_(std::move(pending)) {}
   // No bank at all: a game that plays to no device renders no sound.
   SoundBankLoader() = default;
-  ~SoundBankLoader() override;  // waits for the thread
+  ~SoundBankLoader() override;  // waits for its own thread
   SoundBankLoader(const SoundBankLoader&) = delete;
   SoundBankLoader& operator=(const SoundBankLoader&) = delete;
 

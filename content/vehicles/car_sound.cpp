@@ -11,6 +11,7 @@
 #include "engine/scene/transform.h"
 #include "game/feedback/car_sfx.h"
 #include "game/player/player_controller.h"
+#include "game/vehicle/car_controller.h"
 #include "game/vehicle/vehicle_controller.h"
 
 namespace content {
@@ -111,6 +112,7 @@ class VoiceJoin final : public engine::Component {
     if (const std::shared_ptr<const SoundBank> bank = SoundBank::Of(runtime())) {
       AddVoice(object(), *bank, tuning);
       ListenOnThePlayersCar();
+      CrankIfStarting();
     }
     scene().Destroy(*this);
   }
@@ -123,6 +125,15 @@ class VoiceJoin final : public engine::Component {
     const game::PlayerController* player = game::PlayerController::Instance(runtime());
     if (!player || !player->NeedAddAudiolistinerToCar) return;
     if (auto* sfx = object().GetComponent<game::CarSFX>()) sfx->AddStudioListiner();
+  }
+
+  // An engine still in its start sequence is heard starting, as it would have been with the bank.
+  void CrankIfStarting() {
+    auto* car = GetComponentInParent<game::CarController>();
+    auto* sfx = object().GetComponent<game::CarSFX>();
+    if (!car || !sfx || !car->IsStartingEngine()) return;
+    if (engine::AudioSource* effects = sfx->OtherEffectsSource.get(); effects && effects->IsLive())
+      effects->PlayOneShot(sfx->StartEngineClip);
   }
 };
 

@@ -9,15 +9,23 @@
 #include <memory>
 #include <string>
 
+#include "content/content.h"
 #include "content/sounds/sound_bank_cache.h"
 #include "content/vehicles/car_template.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game/feedback/car_sfx.h"
+#include "game/player/game_controller.h"
+#include "game/vehicle/car_controller.h"
 
 namespace content {
 namespace {
@@ -64,6 +72,57 @@ TEST(SoundBankLoader, ACarBuiltWhileTheBankLoadsJoinsItWhenItArrives) {
   // A car built after it has arrived has its voice at once, as one built with the bank ready.
   engine::SceneObject& later = NewCar(runtime);
   EXPECT_TRUE(later.GetComponentInChildren<game::CarSFX>(true));
+}
+
+// The free-drive scene with the bank held back until `arrival` gives it (none: no loader, the bank
+// built at once).
+struct FreeDrive {
+  engine::Runtime rt;
+
+  explicit FreeDrive(std::promise<std::shared_ptr<SoundBank>>* arrival) {
+    engine::Input& input = rt.AddSystem(std::make_unique<engine::Input>());
+    std::string why;
+    input.LoadAxes(engine::ReadTextFile(fs::path(ContentDir()) / "input" / "axes.json", why).value_or(""));
+    rt.AddSystem(std::make_unique<engine::PhysicsSystem>());
+    rt.AddSystem(std::make_unique<engine::AudioSystem>());
+    rt.AddSystem(std::make_unique<engine::RenderSystem>());
+    if (arrival) SoundBankLoader::Use(rt, std::make_shared<SoundBankLoader>(arrival->get_future()));
+    Register(rt);
+    EXPECT_TRUE(rt.LoadScene("free-drive"));
+    rt.Frame(1.0f / 60);
+  }
+  game::CarController* car() { return game::GameController::Instance(rt)->PlayerCar1(); }
+  // The listener that hears: the most recently enabled one.
+  engine::SceneObject* hearing() {
+    auto& listeners = rt.Enabled<engine::AudioListener>();
+    return listeners.empty() ? nullptr : &listeners.back()->object();
+  }
+};
+
+TEST(SoundBankLoader, ThePlayersCarThatJoinsLateHearsAsOneBuiltWithItsBank) {
+  engine::LogCapture cap;
+  FreeDrive ready(nullptr);
+  ASSERT_TRUE(ready.car());
+  ASSERT_TRUE(ready.car()->VehicleSFX());
+  EXPECT_EQ(ready.hearing(), &ready.car()->object());
+
+  std::promise<std::shared_ptr<SoundBank>> arrival;
+  FreeDrive late(&arrival);
+  ASSERT_TRUE(late.car());
+  EXPECT_FALSE(late.car()->VehicleSFX());
+  EXPECT_NE(late.hearing(), &late.car()->object());
+  // The player restarts the engine before the voice is there; it joins mid-start.
+  late.car()->StopEngine();
+  late.car()->StartEngine();
+  late.rt.Frame(1.0f / 60);
+  ASSERT_TRUE(late.car()->IsStartingEngine());
+  arrival.set_value(std::make_shared<SoundBank>());
+  late.rt.Frame(1.0f / 60);
+  ASSERT_TRUE(late.car()->VehicleSFX());
+  EXPECT_EQ(late.hearing(), &late.car()->object());
+  // The engine, still starting, is heard starting.
+  EXPECT_EQ(late.car()->VehicleSFX()->OtherEffectsSource->oneShotCount(), 1);
+  EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
 }
 
 TEST(SoundBankLoader, WithNoBankCarsStaySilentAndNothingWaits) {
