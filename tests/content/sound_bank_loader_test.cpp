@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "content/content.h"
 #include "content/sounds/sound_bank_cache.h"
 #include "content/vehicles/car_template.h"
+#include "content/vehicles/drive_session.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -136,6 +140,39 @@ TEST(SoundBankLoader, WithNoBankCarsStaySilentAndNothingWaits) {
   EXPECT_FALSE(car.GetComponentInChildren<game::CarSFX>(true));
   EXPECT_EQ(SourcesUnder(car), 0);
   EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
+}
+
+// The full-throttle drive's telemetry and where it leaves the game's random stream, with the cars'
+// voices (`voiced`) or with none, as a run with no audio device plays it.
+std::pair<std::string, std::uint64_t> FullThrottle(bool voiced) {
+  const fs::path telemetry =
+      fs::temp_directory_path() / (std::string("crumple-loader-drive-") + (voiced ? "voiced" : "silent") + ".jsonl");
+  engine::Runtime runtime;
+  runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
+  runtime.AddSystem(std::make_unique<engine::AudioSystem>());
+  runtime.AddSystem(std::make_unique<engine::RenderSystem>());
+  if (!voiced) SoundBankLoader::Use(runtime, std::make_shared<SoundBankLoader>());
+  Register(runtime);
+  DriveSession session;
+  const fs::path drive = fs::path(ContentDir()) / "drives" / "full_throttle.json";
+  EXPECT_TRUE(session.Prepare(runtime, {drive, telemetry, 5, {}}));
+  EXPECT_TRUE(runtime.LoadScene("proving-ground"));
+  EXPECT_TRUE(session.Attach(runtime));
+  const int frames = static_cast<int>(std::ceil((session.script()->duration() + 1.0f) / 0.02f));
+  for (int i = 0; i < frames; ++i) runtime.Frame(0.02f);
+  EXPECT_TRUE(session.Finish());
+  std::string why;
+  std::string lines = engine::ReadTextFile(telemetry, why).value_or("");
+  fs::remove(telemetry);
+  return {std::move(lines), runtime.random().NextUInt()};
+}
+
+TEST(SoundBankLoader, ADriveIsTheSameHeardOrNot) {
+  const auto [voicedLines, voicedNext] = FullThrottle(true);
+  const auto [silentLines, silentNext] = FullThrottle(false);
+  ASSERT_FALSE(voicedLines.empty());
+  EXPECT_EQ(voicedLines, silentLines);
+  EXPECT_EQ(voicedNext, silentNext) << "the sound drew from the game's random stream";
 }
 
 TEST(SoundBankLoader, WaitingGivesTheCachedBankOnItsOwnThread) {
