@@ -2,6 +2,7 @@
 // from its cache (every start after) and of one engine layer (a six at 6 000 rpm, the busiest: most
 // firings per second).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -25,7 +26,8 @@ void BM_BuildSoundBank(benchmark::State& state) {
 BENCHMARK(BM_BuildSoundBank)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCachedSoundBank(benchmark::State& state) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "crumple-sound-bench.bin";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("crumple-sound-bench-" + std::to_string(getpid()) + ".bin");
   std::string why;
   if (!content::SaveSoundBank(content::SoundBank(), file, why)) {
     state.SkipWithError(why.c_str());

@@ -2,6 +2,7 @@
 #include "content/sounds/sound_bank_loader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -145,8 +146,8 @@ TEST(SoundBankLoader, WithNoBankCarsStaySilentAndNothingWaits) {
 // The full-throttle drive's telemetry and where it leaves the game's random stream, with the cars'
 // voices (`voiced`) or with none, as a run with no audio device plays it.
 std::pair<std::string, std::uint64_t> FullThrottle(bool voiced) {
-  const fs::path telemetry =
-      fs::temp_directory_path() / (std::string("crumple-loader-drive-") + (voiced ? "voiced" : "silent") + ".jsonl");
+  const fs::path telemetry = fs::temp_directory_path() / ("crumple-loader-drive-" + std::to_string(getpid()) +
+                                                          (voiced ? "-voiced" : "-silent") + ".jsonl");
   engine::Runtime runtime;
   runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
   runtime.AddSystem(std::make_unique<engine::AudioSystem>());
@@ -176,7 +177,7 @@ TEST(SoundBankLoader, ADriveIsTheSameHeardOrNot) {
 }
 
 TEST(SoundBankLoader, WaitingGivesTheCachedBankOnItsOwnThread) {
-  const fs::path dir = fs::temp_directory_path() / "crumple-sound-loader-test";
+  const fs::path dir = fs::temp_directory_path() / ("crumple-sound-loader-" + std::to_string(getpid()));
   fs::remove_all(dir);
   const fs::path file = dir / kSoundBankCacheFileName;
   const std::shared_ptr<const SoundBank> first = SoundBankLoader(file).Wait();
