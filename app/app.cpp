@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "content/content.h"
+#include "content/sounds/sound_bank_cache.h"
+#include "content/sounds/sound_bank_loader.h"
 #include "content/vehicles/drive_session.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
@@ -31,8 +33,8 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
-#include "game/services/ads_settings.h"
 #include "game/core/settings.h"
+#include "game/services/ads_settings.h"
 
 namespace app {
 
@@ -140,6 +142,17 @@ std::unique_ptr<engine::AudioDevice> OpenAudio(const Options& options, bool wind
   return std::make_unique<engine::NullAudioDevice>();
 }
 
+// Sound is rendered only for a device that plays or records it: off the main thread for speakers
+// (cars join when it is there), before the first frame for a recording, so that it stays the same
+// from run to run.
+enum class SoundBankUse { None, Background, BeforeFirstFrame };
+
+SoundBankUse SoundBankUseFor(const Options& options) {
+  if (!options.audioOut.empty()) return SoundBankUse::BeforeFirstFrame;
+  if (!options.headless && options.screenshot.empty()) return SoundBankUse::Background;
+  return SoundBankUse::None;
+}
+
 // A recording or telemetry that could not be written fails the run: its figures are incomplete.
 // Each output is finished either way, so each says its own failure.
 bool FinishOutputs(content::DriveSession& drive, engine::WavFileAudioDevice* recording) {
@@ -160,6 +173,12 @@ int Run(const Options& given) {
   QuietLog quiet(given.quiet);
   Options options = given;
   options.driveFile = FindContentFile(options.driveFile);
+  // First of all, so that the window and the scene are made while the sounds load.
+  const SoundBankUse soundUse = SoundBankUseFor(options);
+  auto sounds =
+      soundUse == SoundBankUse::None
+          ? std::make_shared<content::SoundBankLoader>()
+          : std::make_shared<content::SoundBankLoader>(engine::DefaultCacheDir() / content::kSoundBankCacheFileName);
 
   // The platform goes first and last: the runtime (and its render system) may die before it.
   std::unique_ptr<engine::Platform> platform;
@@ -174,6 +193,8 @@ int Run(const Options& given) {
 
   engine::Runtime runtime;
   runtime.random().Seed(options.seed);
+  content::SoundBankLoader::Use(runtime, sounds);
+  if (soundUse == SoundBankUse::BeforeFirstFrame) sounds->Wait();
   const std::filesystem::path dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
   runtime.SetStore(engine::KeyValueStore::Open(dataDir / engine::kPlayerStoreFileName));
 

@@ -1,5 +1,6 @@
 #include "content/sounds/sound_bank.h"
 
+#include "content/sounds/sound_bank_loader.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/run/runtime.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int kCylinders[] = {4, 6};
 constexpr const char* kLayerNames[] = {"low", "medium", "high"};
+constexpr const char* kShardsNames[] = {"easy", "medium", "hard"};  // as the panes are graded
 
 // A clip's seed from its name: fixed across runs and builds, different for every clip.
 std::uint64_t SeedOf(std::string_view name) {
@@ -37,45 +39,50 @@ const engine::AudioClip& Pick(const Array& clips, int index, const char* what) {
 
 }  // namespace
 
-SoundBank::SoundBank() {
+SoundBank::SoundBank(const StoredClips& stored) {
   constexpr int rate = kSampleRate;
   for (std::size_t e = 0; e < engines_.size(); ++e) {
     const int cylinders = kCylinders[e];
-    for (int layer = 0; layer < 3; ++layer) {
-      const std::string name = engine::Format("engine-{0}cyl-{1}", cylinders, kLayerNames[layer]);
-      EngineLayer made = MakeEngineLayer(EngineLayerPreset(cylinders, layer, kEngineBaseRpm), SeedOf(name), rate, name);
-      Add(made.clip, true);
-      engines_[e][static_cast<std::size_t>(layer)] = made;
-    }
+    for (int layer = 0; layer < 3; ++layer)
+      engines_[e][static_cast<std::size_t>(layer)] = AddEngineLayer(stored, cylinders, layer);
     const std::string starter = engine::Format("starter-{0}cyl", cylinders);
     const std::string stop = engine::Format("engine-stop-{0}cyl", cylinders);
-    starters_[e] = Add(MakeStarter(cylinders, SeedOf(starter), rate), false);
-    stops_[e] = Add(MakeEngineStop(cylinders, SeedOf(stop), rate), false);
+    starters_[e] = Add(stored, starter, false, [&] { return MakeStarter(cylinders, SeedOf(starter), rate); });
+    stops_[e] = Add(stored, stop, false, [&] { return MakeEngineStop(cylinders, SeedOf(stop), rate); });
   }
-  turboWhistle_ = Add(MakeTurboWhistle(SeedOf("turbo-whistle"), rate), true);
-  turboBlowOff_ = Add(MakeTurboBlowOff(SeedOf("turbo-blow-off"), rate), false);
-  boost_ = Add(MakeBoost(SeedOf("boost"), rate), true);
-  for (int v = 0; v < kBackfireCount; ++v)
-    backfires_.push_back(Add(MakeBackfire(v, SeedOf(engine::Format("backfire-{0}", v + 1)), rate), false));
+  turboWhistle_ = Add(stored, "turbo-whistle", true, [&] { return MakeTurboWhistle(SeedOf("turbo-whistle"), rate); });
+  turboBlowOff_ =
+      Add(stored, "turbo-blow-off", false, [&] { return MakeTurboBlowOff(SeedOf("turbo-blow-off"), rate); });
+  boost_ = Add(stored, "boost", true, [&] { return MakeBoost(SeedOf("boost"), rate); });
+  for (int v = 0; v < kBackfireCount; ++v) {
+    const std::string name = engine::Format("backfire-{0}", v + 1);
+    backfires_.push_back(Add(stored, name, false, [&] { return MakeBackfire(v, SeedOf(name), rate); }));
+  }
   for (int s = 0; s < kTyreSurfaceCount; ++s) {
     const auto surface = static_cast<TyreSurface>(s);
-    const std::string name = SurfaceName(surface);
-    rolls_[static_cast<std::size_t>(s)] = Add(MakeTyreRoll(surface, SeedOf("tyre-roll-" + name), rate), true);
-    skids_[static_cast<std::size_t>(s)] = Add(MakeTyreSkid(surface, SeedOf("tyre-skid-" + name), rate), true);
+    const std::string roll = std::string("tyre-roll-") + SurfaceName(surface);
+    const std::string skid = std::string("tyre-skid-") + SurfaceName(surface);
+    const auto i = static_cast<std::size_t>(s);
+    rolls_[i] = Add(stored, roll, true, [&] { return MakeTyreRoll(surface, SeedOf(roll), rate); });
+    skids_[i] = Add(stored, skid, true, [&] { return MakeTyreSkid(surface, SeedOf(skid), rate); });
   }
   for (int s = 0; s < kSoundStrengthCount; ++s) {
     const auto strength = static_cast<SoundStrength>(s);
-    const std::string name = StrengthName(strength);
+    const std::string impact = std::string("impact-") + StrengthName(strength);
+    const std::string thump = std::string("thump-") + StrengthName(strength);
+    const std::string shards = std::string("shards-") + kShardsNames[s];
+    const std::string shardsSeed = std::string("shards-") + StrengthName(strength);
     const auto i = static_cast<std::size_t>(s);
-    impacts_[i] = Add(MakeImpact(strength, SeedOf("impact-" + name), rate), false);
-    thumps_[i] = Add(MakeSuspensionThump(strength, SeedOf("thump-" + name), rate), false);
-    shards_[i] = Add(MakeGlassShards(strength, SeedOf("shards-" + name), rate), false);
+    impacts_[i] = Add(stored, impact, false, [&] { return MakeImpact(strength, SeedOf(impact), rate); });
+    thumps_[i] = Add(stored, thump, false, [&] { return MakeSuspensionThump(strength, SeedOf(thump), rate); });
+    shards_[i] = Add(stored, shards, false, [&] { return MakeGlassShards(strength, SeedOf(shardsSeed), rate); });
   }
-  scrape_ = Add(MakeScrape(SeedOf("scrape"), rate), true);
-  wind_ = Add(MakeWind(SeedOf("wind"), rate), true);
+  scrape_ = Add(stored, "scrape", true, [&] { return MakeScrape(SeedOf("scrape"), rate); });
+  wind_ = Add(stored, "wind", true, [&] { return MakeWind(SeedOf("wind"), rate); });
 }
 
 std::shared_ptr<const SoundBank> SoundBank::Of(engine::Runtime& runtime) {
+  if (SoundBankLoader* loader = SoundBankLoader::Of(runtime)) return loader->bank();
   // Immutable and the same every time, so one build serves every runtime of the process.
   static const std::shared_ptr<SoundBank> shared = std::make_shared<SoundBank>();
   engine::Resources& resources = runtime.resources();
@@ -88,10 +95,43 @@ std::shared_ptr<const SoundBank> SoundBank::Of(engine::Runtime& runtime) {
   return shared;
 }
 
-engine::AudioClip SoundBank::Add(engine::AudioClip clip, bool loop) {
-  byName_[clip.name()] = entries_.size();
-  entries_.push_back({clip.name(), clip, loop});
+namespace {
+
+bool Fits(const SoundBank::StoredClip* stored) {
+  return stored && stored->clip && stored->clip.channels() == 1 && stored->clip.sampleRate() == SoundBank::kSampleRate;
+}
+
+}  // namespace
+
+template <typename Make>
+engine::AudioClip SoundBank::Add(const StoredClips& stored, const std::string& name, bool loop, Make make) {
+  auto it = stored.find(name);
+  const StoredClip* found = it == stored.end() ? nullptr : &it->second;
+  engine::AudioClip clip;
+  if (Fits(found)) {
+    clip = found->clip;
+  } else {
+    clip = make();
+    ++rendered_;
+  }
+  byName_[name] = entries_.size();
+  entries_.push_back({name, clip, loop});
   return clip;
+}
+
+EngineLayer SoundBank::AddEngineLayer(const StoredClips& stored, int cylinders, int layer) {
+  const std::string name = engine::Format("engine-{0}cyl-{1}", cylinders, kLayerNames[layer]);
+  auto it = stored.find(name);
+  EngineLayer made;
+  if (it != stored.end() && Fits(&it->second) && it->second.baseRpm > 0) {
+    made = {it->second.clip, it->second.baseRpm};
+  } else {
+    made = MakeEngineLayer(EngineLayerPreset(cylinders, layer, kEngineBaseRpm), SeedOf(name), kSampleRate, name);
+    ++rendered_;
+  }
+  byName_[name] = entries_.size();
+  entries_.push_back({name, made.clip, true, made.baseRpm});
+  return made;
 }
 
 int SoundBank::EngineIndex(int cylinders) const {

@@ -34,18 +34,32 @@ class SoundBank : public engine::DataAsset {
   // Every engine layer sounds at this rpm at pitch 1: pitch = rpm / kEngineBaseRpm follows the engine.
   static constexpr float kEngineBaseRpm = 2500;
 
+  // Bump whenever a clip would come out different (a maker, a preset, a seed, the rate): clips
+  // stored by an older recipe are then rendered again.
+  static constexpr int kRecipeVersion = 1;
+
   struct Entry {
     std::string name;
     engine::AudioClip clip;
     bool loop = false;
+    float baseRpm = 0;  // rpm of an engine layer at pitch 1; 0 for other clips
   };
+  // Clips rendered before (a cache read back), by name.
+  struct StoredClip {
+    engine::AudioClip clip;
+    float baseRpm = 0;  // rpm
+  };
+  using StoredClips = std::map<std::string, StoredClip, std::less<>>;
 
-  // Builds every clip.
-  SoundBank();
+  // Builds every clip, taking those of `stored` that are there under the clip's name and fit (mono at
+  // kSampleRate) and rendering the rest.
+  explicit SoundBank(const StoredClips& stored = {});
 
   // The runtime's bank, from runtime.resources() under kResourceName; added there on the first
-  // call. The bank is built on the process's first call (about 0.2 s) and, being immutable, shared
-  // by every runtime after that.
+  // call. With a SoundBankLoader in the runtime (the game's), the loader's bank: none while it is
+  // still loading or when the game plays to no device. Without one (tests, tools), the bank is
+  // built on the process's first call (about 0.2 s) and, being immutable, shared by every runtime
+  // after that.
   static std::shared_ptr<const SoundBank> Of(engine::Runtime& runtime);
 
   // Low, medium and high layers of a four or a six. Other counts log an error and get the nearer.
@@ -75,10 +89,15 @@ class SoundBank : public engine::DataAsset {
   const std::vector<Entry>& clips() const { return entries_; }
   // Sample memory of the whole bank.
   std::size_t bytes() const;
+  // Clips rendered by this build rather than taken from the stored ones.
+  int rendered() const { return rendered_; }
 
  private:
   int EngineIndex(int cylinders) const;
-  engine::AudioClip Add(engine::AudioClip clip, bool loop);
+  // The stored clip of that name when it fits, else make()'s.
+  template <typename Make>
+  engine::AudioClip Add(const StoredClips& stored, const std::string& name, bool loop, Make make);
+  EngineLayer AddEngineLayer(const StoredClips& stored, int cylinders, int layer);
 
   std::array<std::array<EngineLayer, 3>, 2> engines_;  // four, six
   std::array<engine::AudioClip, 2> starters_, stops_;
@@ -88,6 +107,7 @@ class SoundBank : public engine::DataAsset {
   std::array<engine::AudioClip, kSoundStrengthCount> impacts_, thumps_, shards_;
   std::vector<Entry> entries_;
   std::map<std::string, std::size_t, std::less<>> byName_;
+  int rendered_ = 0;
 };
 
 }  // namespace content

@@ -38,7 +38,8 @@ class Runtime {
   const Time& time() const { return time_; }
   Random& random() { return random_; }
   Screen& screen() { return screen_; }
-  // Seeds for effects (particles), apart from random() so that effects never change a seeded run.
+  // Seeds for effects (particles, which backfire sound plays), apart from random() so that effects
+  // never change a seeded run.
   Random& effectSeeds() { return effectSeeds_; }
   Sequencer& sequencer() { return sequencer_; }
   CallScheduler& calls() { return calls_; }

@@ -12,4 +12,8 @@ inline constexpr const char* kPlayerStoreFileName = "player.db";
 // --data-dir overrides this in the app.
 std::filesystem::path DefaultDataDir();
 
+// Files the game can make again (rendered sounds): $XDG_CACHE_HOME/crumple when XDG_CACHE_HOME is
+// set and absolute, else $HOME/.cache/crumple, else ./crumple-cache.
+std::filesystem::path DefaultCacheDir();
+
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/random.h"
+#include "engine/run/runtime.h"
 #include "engine/run/time.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -275,7 +276,8 @@ void CarSFX::UpdateWind() {
 
 void CarSFX::PlayBackFire() {
   if (BackFireClips.empty()) return;
-  const int pick = random().Range(0, static_cast<int>(BackFireClips.size()));
+  // From the effects' stream: a car heard or not (no audio device) plays the same drive.
+  const int pick = runtime().effectSeeds().Range(0, static_cast<int>(BackFireClips.size()));
   PlayOtherEffect(BackFireClips[static_cast<size_t>(pick)], 1.0f);
 }
 

@@ -47,8 +47,9 @@ for _ in $(seq 100); do
 done
 [[ -s "$work/display" ]] || skip "Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
 export DISPLAY=":$(head -n 1 "$work/display")"
-# The game must not find a real sound card or a user's saved data here.
+# The game must not find a real sound card or a user's saved data or cache here.
 export SDL_AUDIODRIVER=dummy
+export XDG_CACHE_HOME="$work/cache"
 
 start_game() {
   "$crumple" --scene free-drive --window "${width}x${height}" --data-dir "$work/data" \

@@ -512,5 +512,25 @@ TEST(DataDir, FollowsXdgThenHomeThenTheWorkingFolder) {
   EXPECT_STREQ(kPlayerStoreFileName, "player.db");
 }
 
+TEST(DataDir, TheCacheFollowsXdgCacheThenHomeThenTheWorkingFolder) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"/cache/xdg", "/home/p", "/cache/xdg/crumple"}, {"relative/xdg", "/home/p", "/home/p/.cache/crumple"},
+      {"", "/home/p", "/home/p/.cache/crumple"},       {nullptr, "/home/p", "/home/p/.cache/crumple"},
+      {nullptr, nullptr, "./crumple-cache"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env;
+    env.Set("XDG_CACHE_HOME", c.xdg);
+    env.Set("XDG_DATA_HOME", "/data/xdg");  // the data folder's variable is not the cache's
+    env.Set("HOME", c.home);
+    EXPECT_EQ(DefaultCacheDir(), c.expected) << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace engine
