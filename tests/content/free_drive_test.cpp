@@ -2,6 +2,7 @@
 // shipped input timeline, physics, the null renderer.
 //   crumple --headless --scene free-drive --input content/inputs/free_drive.json
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -262,7 +263,9 @@ TEST(FreeDrive, TheFenceStopsACarDrivenAtTheEdge) {
 // One telemetry file per run: it follows the player into the next car and through a restart.
 //   crumple --scene free-drive --telemetry out.jsonl   (then N, then F3)
 TEST(FreeDrive, TelemetryFollowsThePlayersCarThroughNextCarAndRestart) {
-  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "follow.jsonl";
+  // Per process: several checkouts may run the suite at once.
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / ("follow-" + std::to_string(::getpid()) + ".jsonl");
   FreeDrive fd;
   DriveSession session;
   ASSERT_TRUE(session.Prepare(fd.rt, {{}, file, 1, {}}));
@@ -298,6 +301,7 @@ TEST(FreeDrive, TelemetryFollowsThePlayersCarThroughNextCarAndRestart) {
   rows = lines();
   EXPECT_GE(rows.size(), beforeRestart + 8) << "telemetry goes on after the restart";
   EXPECT_NEAR(x(rows.back()), first.x, 0.5f) << "back in the start car of the reloaded scene";
+  std::filesystem::remove(file);
 }
 
 // Three games in one process, stepped in turn: two play the same timeline, one sits idle. Each
