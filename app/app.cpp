@@ -9,6 +9,7 @@
 
 #include "content/content.h"
 #include "content/vehicles/drive_session.h"
+#include "game/ai/autopilot.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
 #include "engine/audio/wav_file_audio_device.h"
@@ -203,6 +204,7 @@ int Run(const Options& given) {
   }
   const bool started = options.scene.empty() ? runtime.LoadScene(0) : runtime.LoadScene(options.scene);
   if (!started) return 1;
+  if (options.autopilot && !game::EngageAutopilot(runtime)) return 1;
   if (!options.driveFile.empty() || !options.telemetryFile.empty()) {
     if (!drive.Attach(runtime)) {
       std::fprintf(stderr, "crumple: no car to drive in scene %s\n", runtime.activeScene().name().c_str());
