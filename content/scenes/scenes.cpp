@@ -1,5 +1,6 @@
 #include "content/scenes/scenes.h"
 
+#include "content/scenes/ai_parks.h"
 #include "content/scenes/crash_test.h"
 #include "content/scenes/race_track.h"
 #include "engine/scene/scene_registry.h"
@@ -13,6 +14,8 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(4, "crash-test", BuildCrashTest);
   scenes.Add(5, "free-drive-dusk", BuildFreeDriveAtDusk);
   scenes.Add(6, "race-track", BuildRaceTrack);
+  scenes.Add(7, "drift-park", BuildDriftPark);
+  scenes.Add(8, "pursuit", BuildPursuit);
 }
 
 }  // namespace content
