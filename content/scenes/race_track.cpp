@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/ai/ai_configs.h"
+#include "content/hud/hud_widgets.h"
 #include "content/scenes/scene_kit.h"
 #include "engine/core/bounds.h"
 #include "engine/core/log.h"
@@ -18,10 +19,13 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/ai/ai_path.h"
 #include "game/ai/ai_trigger.h"
 #include "game/ai/race_ai_control.h"
 #include "game/core/settings.h"
+#include "game/flow/race_director.h"
 #include "game/player/vehicle_loader.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_entity.h"
@@ -226,7 +230,7 @@ void BuildBoostZone(engine::Scene& s) {
 }
 
 // The player's car on slot 0 and an opponent on each further slot, every car file in turn.
-game::CarController* PlaceCars(engine::Scene& s, game::AIPath& route) {
+game::CarController* PlaceCars(engine::Scene& s, game::AIPath& route, std::vector<game::CarController*>& field) {
   engine::Runtime& runtime = s.runtime();
   std::vector<engine::Template> cars;
   for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles)
@@ -243,6 +247,7 @@ game::CarController* PlaceCars(engine::Scene& s, game::AIPath& route) {
     SceneObject* made = s.Instantiate(car, L::GridSlot(slot), Quaternion::Identity());
     auto* controller = made ? made->GetComponent<game::CarController>() : nullptr;
     if (!controller) continue;
+    field.push_back(controller);
     if (slot == 0) {
       player = controller;
       continue;
@@ -251,6 +256,21 @@ game::CarController* PlaceCars(engine::Scene& s, game::AIPath& route) {
     made->AddComponent<game::RaceAIControl>().AIPath = &route;
   }
   return player;
+}
+
+// The race over the field: the director and its board at the top right of the screen.
+void BuildRace(engine::Scene& s, game::AIPath& route, const std::vector<game::CarController*>& field,
+               game::CarController* player) {
+  SceneObject& root = s.CreateObject("Race");
+  hud::AddHudCanvas(root, 40);
+  engine::Text& board = hud::Label(root, "RaceBoard", engine::AnchorPreset::kTopRight, {-40, -40}, {900, 520}, "", 44,
+                                   engine::TextAnchor::kUpperRight);
+  auto& director = root.AddComponent<game::RaceDirector>();
+  director.Route = &route;
+  for (game::CarController* c : field) director.Cars.emplace_back(c);
+  director.PlayerCar = player;
+  director.Board = &board;
+  director.StartLineDistance = L::kStartLineZ - kControls[0].z;  // along the first straight
 }
 
 }  // namespace
@@ -281,7 +301,9 @@ void BuildRaceTrack(engine::Scene& s) {
   BuildBoostZone(s);
 
   game::AIPath& route = BuildRoute(s, LoadAIConfig("race"));
-  game::CarController* car = PlaceCars(s, route);
+  std::vector<game::CarController*> field;
+  game::CarController* car = PlaceCars(s, route, field);
+  BuildRace(s, route, field, car);
   const engine::Bounds world =
       engine::Bounds::FromMinMax(middle - Vector3(kHalf, 1.0f, kHalf), middle + Vector3(kHalf, 50.0f, kHalf));
   kit::AddPlay(s, L::GridSlot(0), Quaternion::Identity(), car, {&world, 1});

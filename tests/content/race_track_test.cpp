@@ -26,6 +26,8 @@
 #include "game/ai/ai_path.h"
 #include "game/ai/autopilot.h"
 #include "game/ai/race_ai_control.h"
+#include "game/flow/race_director.h"
+#include "engine/ui/text.h"
 #include "game/player/game_controller.h"
 #include "game/vehicle/car_controller.h"
 
@@ -53,8 +55,12 @@ struct Race {
     rt.AddSystem(std::make_unique<engine::RenderSystem>());
     Register(rt);
   }
+  // Loads the scene with the autopilot and runs the countdown; the drivers take their cars at "go".
   bool Start() {
     if (!rt.LoadScene("race-track") || !game::EngageAutopilot(rt)) return false;
+    auto* director = rt.activeScene().FindFirst<game::RaceDirector>();
+    if (!director) return false;
+    for (int i = 0; i < 10 * 60 && !director->Started(); ++i) rt.Frame(1 / 60.0f);
     rt.Frame(1 / 60.0f);
     game::CarController* player = game::GameController::Instance(rt)->PlayerCar1();
     for (game::RaceAIControl* d : rt.activeScene().FindAll<game::RaceAIControl>())
@@ -163,6 +169,41 @@ TEST(RaceTrack, EveryCarLapsOnTheRoadWithinTheTimeItsRouteAllows) {
   EXPECT_EQ(resets, 0) << "nobody got stuck";
   EXPECT_LT(worst, best * 1.25f) << "the field stays together: " << best << " to " << worst << " s";
   std::printf("lap: ideal %.1f s, bound %.1f s, best %.1f s, worst %.1f s\n", ideal, bound, best, worst);
+}
+
+}  // namespace
+}  // namespace content
+
+namespace content {
+namespace {
+
+TEST(RaceTrack, ARaceCountsDownCountsLapsAndEndsInAResultTable) {
+  Race race;
+  ASSERT_TRUE(race.rt.LoadScene("race-track") && game::EngageAutopilot(race.rt));
+  auto* director = race.rt.activeScene().FindFirst<game::RaceDirector>();
+  ASSERT_NE(director, nullptr);
+  director->Laps = 1;
+  race.rt.Frame(1 / 60.0f);
+  ASSERT_NE(director->Board, nullptr);
+  EXPECT_EQ(director->Board->text, "3");
+  // The countdown: nobody moves.
+  game::CarController* player = director->PlayerCar.get();
+  const Vector3 grid = player->transform().position();
+  while (!director->Started()) race.rt.Frame(1 / 60.0f);
+  EXPECT_LT((player->transform().position() - grid).magnitude(), 0.2f) << "held until the start";
+  EXPECT_NEAR(race.rt.time().time(), director->CountdownTime, 0.05f);
+  EXPECT_EQ(director->PlayerLap(), 1);
+  for (int frame = 0; frame < 200 * 60 && !director->Over(); ++frame) race.rt.Frame(1 / 60.0f);
+  ASSERT_TRUE(director->Over());
+  const auto order = director->Order();
+  ASSERT_EQ(order.size(), 6u);
+  for (size_t i = 1; i < order.size(); ++i) EXPECT_LE(order[i - 1]->finishTime, order[i]->finishTime);
+  for (const auto* e : order) {
+    ASSERT_EQ(e->lapTimes.size(), 1u) << e->name;
+    EXPECT_GT(e->lapTimes[0], 60.0f) << e->name;
+  }
+  EXPECT_EQ(director->Board->text.rfind("RESULT", 0), 0u) << director->Board->text;
+  EXPECT_NE(director->Board->text.find("6. "), std::string::npos);
 }
 
 }  // namespace
