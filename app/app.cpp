@@ -9,7 +9,6 @@
 
 #include "content/content.h"
 #include "content/vehicles/drive_session.h"
-#include "game/ai/autopilot.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
 #include "engine/audio/wav_file_audio_device.h"
@@ -32,8 +31,9 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
-#include "game/services/ads_settings.h"
+#include "game/ai/autopilot.h"
 #include "game/core/settings.h"
+#include "game/services/ads_settings.h"
 
 namespace app {
 

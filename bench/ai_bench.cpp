@@ -39,7 +39,8 @@ struct Field {
     rt.LoadScene("race-track");
     route = game::AIPath::FirstPath(rt);
     // The scene's own cars go; the field is laid out round the lap instead.
-    for (game::CarController* c : rt.activeScene().FindAll<game::CarController>()) rt.activeScene().Destroy(c->object());
+    for (game::CarController* c : rt.activeScene().FindAll<game::CarController>())
+      rt.activeScene().Destroy(c->object());
     rt.Frame(0.02f);
     const engine::Template car = game::B::GameSettings(rt).AvailableVehicles.front();
     for (int i = 0; i < cars; ++i) {

@@ -24,7 +24,7 @@ void RegisterAILayers(engine::Runtime& runtime) {
   constexpr struct {
     int layer;
     const char* name;
-  } kNames[] = {{8, "AIDetection"}, {10, "Ground"},   {11, "Road"},  {12, "Obstacles"},
+  } kNames[] = {{8, "AIDetection"}, {10, "Ground"},   {11, "Road"}, {12, "Obstacles"},
                 {13, "Buildings"},  {15, "Barriers"}, {17, "Props"}};
   for (const auto& n : kNames)
     if (layers.LayerToName(n.layer) != n.name) layers.SetLayerName(n.layer, n.name);

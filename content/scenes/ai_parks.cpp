@@ -78,7 +78,7 @@ void BuildDriftPark(engine::Scene& s) {
   // A square loop driven clockwise; the curve through its corners makes four tight linked turns,
   // with a kink in the middle of the east side so the car flicks from one slide into the next.
   const float h = L::kDriftHalf;
-  const Vector3 points[] = {{-h, L::kTop, -h}, {-h, L::kTop, 0},  {-h, L::kTop, h},  {0, L::kTop, h},
+  const Vector3 points[] = {{-h, L::kTop, -h}, {-h, L::kTop, 0},     {-h, L::kTop, h}, {0, L::kTop, h},
                             {h, L::kTop, h},   {h - 12, L::kTop, 0}, {h, L::kTop, -h}, {0, L::kTop, -h}};
   SceneObject& o = s.CreateObject("DriftRoute");
   game::AIPath& route = o.AddComponent<game::AIPath>();
@@ -101,7 +101,8 @@ void BuildDriftPark(engine::Scene& s) {
   }
   const int chosen = std::max(0, game::SelectedCarIndex(s.runtime(), static_cast<int>(cars.size()), "drift-park"));
   game::CarController* player = Place(s, cars[static_cast<size_t>(chosen)], L::DriftPlayerStart(), 0.0f);
-  if (game::CarController* drifter = Place(s, cars[static_cast<size_t>(chosen + 1) % cars.size()], L::DrifterStart(), 0.0f)) {
+  if (game::CarController* drifter =
+          Place(s, cars[static_cast<size_t>(chosen + 1) % cars.size()], L::DrifterStart(), 0.0f)) {
     drifter->object().SetName("Drifter");
     drifter->object().AddComponent<game::DriftAIControl>().AIPath = &route;
   }
@@ -128,7 +129,8 @@ void BuildPursuit(engine::Scene& s) {
   }
   const int chosen = std::max(0, game::SelectedCarIndex(s.runtime(), static_cast<int>(cars.size()), "pursuit"));
   game::CarController* player = Place(s, cars[static_cast<size_t>(chosen)], L::PursuitPlayerStart(), 0.0f);
-  if (game::CarController* chaser = Place(s, cars[static_cast<size_t>(chosen + 1) % cars.size()], L::ChaserStart(), 90.0f)) {
+  if (game::CarController* chaser =
+          Place(s, cars[static_cast<size_t>(chosen + 1) % cars.size()], L::ChaserStart(), 90.0f)) {
     chaser->object().SetName("Chaser");
     auto& driver = chaser->object().AddComponent<game::PursuitAIControl>();
     driver.AIConfigAsset = LoadAIConfig("pursuit");

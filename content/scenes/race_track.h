@@ -20,13 +20,13 @@ class Scene;
 namespace content {
 
 struct RaceTrackLayout {
-  static constexpr float kRoadWidth = 12.0f;    // m
-  static constexpr float kRoadTop = 0.03f;      // above the grass, so wheels read asphalt
-  static constexpr float kRunOff = 5.0f;        // grass between the road's edge and the barrier (m)
-  static constexpr float kLateralGrip = 6.5f;   // m/s² a car is asked to hold in a corner
-  static constexpr float kBraking = 5.0f;       // m/s² of braking before a corner
-  static constexpr float kTopSpeed = 50.0f;     // m/s on the straights
-  static constexpr float kSampleStep = 2.0f;    // m between road mesh sections
+  static constexpr float kRoadWidth = 12.0f;   // m
+  static constexpr float kRoadTop = 0.03f;     // above the grass, so wheels read asphalt
+  static constexpr float kRunOff = 5.0f;       // grass between the road's edge and the barrier (m)
+  static constexpr float kLateralGrip = 6.5f;  // m/s² a car is asked to hold in a corner
+  static constexpr float kBraking = 5.0f;      // m/s² of braking before a corner
+  static constexpr float kTopSpeed = 50.0f;    // m/s on the straights
+  static constexpr float kSampleStep = 2.0f;   // m between road mesh sections
 
   struct Waypoint {
     engine::Vector3 at;

@@ -15,17 +15,17 @@ class JsonArchive;
 namespace game {
 
 struct BaseAIConfig {
-  float MaxSpeed = 80.0f;                   // highest target speed (m/s)
-  float MinSpeed = 6.0f;                    // lowest target speed (m/s)
-  float SetSteerAngleMultiplayer = 2.0f;    // steering input per share of the car's MaxSteerAngle
-  float OffsetToTargetPoint = 5.0f;         // route distance to the aim point at standstill (m)
-  float SpeedFactorToTargetPoint = 0.5f;    // further aim distance per m/s of speed (s)
-  float OffsetTurnPrediction = 11.0f;       // route distance to the turn-prediction point at standstill (m)
+  float MaxSpeed = 80.0f;                    // highest target speed (m/s)
+  float MinSpeed = 6.0f;                     // lowest target speed (m/s)
+  float SetSteerAngleMultiplayer = 2.0f;     // steering input per share of the car's MaxSteerAngle
+  float OffsetToTargetPoint = 5.0f;          // route distance to the aim point at standstill (m)
+  float SpeedFactorToTargetPoint = 0.5f;     // further aim distance per m/s of speed (s)
+  float OffsetTurnPrediction = 11.0f;        // route distance to the turn-prediction point at standstill (m)
   float SpeedFactorToTurnPrediction = 0.6f;  // further prediction distance per m/s (s)
-  float LookAngleSppedFactor = 30.0f;       // turn angle at which the target speed falls to MinSpeed (deg)
-  float ReverseWaitTime = 2.0f;             // stuck this long before reversing (s)
-  float ReverseTime = 2.0f;                 // reversing lasts this long (s)
-  float BetweenReverseTimeForReset = 6.0f;  // stuck again within this time of the last reversing: respawn (s)
+  float LookAngleSppedFactor = 30.0f;        // turn angle at which the target speed falls to MinSpeed (deg)
+  float ReverseWaitTime = 2.0f;              // stuck this long before reversing (s)
+  float ReverseTime = 2.0f;                  // reversing lasts this long (s)
+  float BetweenReverseTimeForReset = 6.0f;   // stuck again within this time of the last reversing: respawn (s)
 };
 
 struct RaceAIConfig {

@@ -56,8 +56,9 @@ void AIPath::OnCreate() {
   for (WaypointData& w : Waypoints) w.SpeedLimit = std::clamp(w.SpeedLimit, 0.0f, MaxSpeedLimit);
   usable_ = pointsCount_ > 1 && length_ > 0.0f;
   if (!usable_)
-    engine::Log::Error("[{0}] AIPath needs two waypoints and a length above 0 ({1} waypoints, {2} m); drivers on it hold still",
-                       name(), pointsCount_, length_);
+    engine::Log::Error(
+        "[{0}] AIPath needs two waypoints and a length above 0 ({1} waypoints, {2} m); drivers on it hold still",
+        name(), pointsCount_, length_);
 }
 
 void AIPath::BuildCache() {

@@ -54,10 +54,10 @@ struct RoutePoint {
 
 class AIPath : public engine::Component {
  public:
-  bool LoopedPath = true;                           // closed: the last waypoint leads back to the first
-  float MaxSpeedLimit = 150.0f;                     // upper bound of every waypoint's SpeedLimit (m/s)
+  bool LoopedPath = true;                                  // closed: the last waypoint leads back to the first
+  float MaxSpeedLimit = 150.0f;                            // upper bound of every waypoint's SpeedLimit (m/s)
   std::shared_ptr<const BaseAIConfigAsset> AIConfigAsset;  // for drivers on this route that have none
-  std::vector<WaypointData> Waypoints;              // in driving order
+  std::vector<WaypointData> Waypoints;                     // in driving order
 
   void OnCreate() override;
 

@@ -89,7 +89,7 @@ class BaseAIControl : public engine::Component, public ICarControl {
   bool hasConfig_ = false;
   // Recovery state.
   bool reverse_ = false;
-  float reverseTimer_ = 0.0f;     // s
+  float reverseTimer_ = 0.0f;  // s
   // Game time the last reversing ended (s). Before any, long ago: a car stuck in the first seconds of a
   // race reverses first, like one stuck later, instead of being respawned at once.
   float lastReverseTime_ = -std::numeric_limits<float>::infinity();

@@ -75,8 +75,8 @@ void PositioningAIControl::ProgressTracking() {
   const float step = std::max(car->CurrentSpeed() * time().fixedDeltaTime, 0.5f);
   // An open route's end point has no direction, so the loop ends there too.
   // At most one lap of advances: a car far off the route still gets a point.
-  for (float advanced = 0.0f;
-       advanced <= path->Length() && engine::Vector3::Dot(progressPoint_.Direction, progressPoint_.Position - at) < 0.0f;
+  for (float advanced = 0.0f; advanced <= path->Length() &&
+                              engine::Vector3::Dot(progressPoint_.Direction, progressPoint_.Position - at) < 0.0f;
        advanced += step) {
     progressDistance_ += step;
     progressPoint_ = path->GetRoutePoint(progressDistance_);

@@ -20,7 +20,8 @@ void PursuitAIControl::Setup() {
   if (!Config()) return;
   if (auto pursuit = std::dynamic_pointer_cast<const PursuitAIConfigAsset>(AIConfigAsset))
     pursuitConfig_ = pursuit->PursuitAIConfig;
-  visibilityAreaIgnoreObstacleSqr_ = pursuitConfig_.VisibilityAreaIgnoreObstacle * pursuitConfig_.VisibilityAreaIgnoreObstacle;
+  visibilityAreaIgnoreObstacleSqr_ =
+      pursuitConfig_.VisibilityAreaIgnoreObstacle * pursuitConfig_.VisibilityAreaIgnoreObstacle;
   const engine::Vector3 s = Car() ? Car()->Bounds().size() : engine::Vector3::Zero();
   startHitPointDistance_ = 0.5f * std::max({s.x, s.y, s.z}) + 0.1f;
   setUp_ = true;

@@ -19,7 +19,7 @@ void RaceAIControl::Setup() {
   PositioningAIControl::Setup();
   if (!enabled() || !Config()) return;
   if (auto race = std::dynamic_pointer_cast<const RaceAIConfigAsset>(AIConfigAsset)) raceConfig_ = race->RaceAIConfig;
-  const engine::Bounds& b = Car() ? Car()->Bounds() : engine::Bounds();
+  const engine::Bounds b = Car() ? Car()->Bounds() : engine::Bounds();
   const engine::Vector3 s = b.size(), c = b.center;
   const float h = raceConfig_.HitPointHeight;
   const float mainX = s.x / 2 + raceConfig_.OffsetForMainHitPoints;
@@ -90,8 +90,7 @@ void RaceAIControl::ForwardDriving() {
   view.rightSide = additionalHits_[1].hit;
   const bool coin = OffsetToTargetPoint() == 0.0f && view.leftCorner && view.rightCorner && random().Value() < 0.5f;
   const float wanted = ai::OvertakeTarget(view, currentHorizontalOffset_, left, right, OffsetToTargetPoint(), coin);
-  const float rate =
-      aheadRB_ ? 1.0f - distanceToAheadCollider_ / raceConfig_.ObstacleHitDistance : 0.2f;
+  const float rate = aheadRB_ ? 1.0f - distanceToAheadCollider_ / raceConfig_.ObstacleHitDistance : 0.2f;
   const float moved = ai::StepToward(currentHorizontalOffset_, wanted,
                                      rate * time().fixedDeltaTime * raceConfig_.ChangeHorizontalOffsetSpeed);
   currentHorizontalOffset_ = std::clamp(moved, -left, std::max(-left, right));
@@ -118,13 +117,12 @@ void RaceAIControl::ForwardProbes() {
   const engine::RigidBody* own = Car()->RB();
   for (size_t i = 0; i < mainHitPoints_.size(); ++i) {
     const engine::Vector3& p = mainHitPoints_[i];
-    const engine::Vector3 dir =
-        t.TransformDirection(engine::Vector3(-p.x * raceConfig_.OffsetForMainHitDirections, 0.0f,
-                                             raceConfig_.ObstacleHitDistance)
-                                 .normalized());
+    const engine::Vector3 dir = t.TransformDirection(
+        engine::Vector3(-p.x * raceConfig_.OffsetForMainHitDirections, 0.0f, raceConfig_.ObstacleHitDistance)
+            .normalized());
     const float length = i == 2 ? raceConfig_.ObstacleHitDistance * 0.5f : raceConfig_.ObstacleHitDistance;
-    const auto hit = world->Raycast(t.TransformPoint(p), dir, length, AiDetectionMask(),
-                                    engine::QueryTriggers::Collide, own);
+    const auto hit =
+        world->Raycast(t.TransformPoint(p), dir, length, AiDetectionMask(), engine::QueryTriggers::Collide, own);
     mainHits_[i] = {hit.has_value(), hit ? hit->distance : 0.0f};
     if (hit && hit->distance < distanceToAheadCollider_) {
       distanceToAheadCollider_ = hit->distance;

@@ -110,8 +110,8 @@ void RaceDirector::OnStep() {
       std::string laps;
       for (float t : e->lapTimes) laps += (laps.empty() ? "" : ",") + engine::ToText(t);
       WriteRow("{\"t\":" + engine::ToText(now) + ",\"raceResult\":{\"place\":" + engine::ToText(++place) +
-               ",\"car\":\"" + e->name + "\",\"time\":" + engine::ToText(e->finishTime - startTime_) +
-               ",\"laps\":[" + laps + "]}}");
+               ",\"car\":\"" + e->name + "\",\"time\":" + engine::ToText(e->finishTime - startTime_) + ",\"laps\":[" +
+               laps + "]}}");
     }
     engine::Log::Info("race: over\n{0}", ResultTable());
   }
@@ -176,8 +176,8 @@ void RaceDirector::ShowBoard() {
     board->text = ResultTable();
     return;
   }
-  board->text = engine::Format("P{0}/{1}   LAP {2}/{3}", PlayerPosition(), static_cast<int>(entries_.size()),
-                               PlayerLap(), Laps);
+  board->text =
+      engine::Format("P{0}/{1}   LAP {2}/{3}", PlayerPosition(), static_cast<int>(entries_.size()), PlayerLap(), Laps);
 }
 
 }  // namespace game

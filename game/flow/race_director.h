@@ -21,20 +21,20 @@ class CarController;
 
 class RaceDirector : public engine::Component {
  public:
-  engine::Ref<AIPath> Route;                       // the circuit (closed)
-  std::vector<engine::Ref<CarController>> Cars;    // every car in the race; the player's among them
-  engine::Ref<CarController> PlayerCar;            // whose place and lap the board shows
-  engine::Ref<engine::Text> Board;                 // optional
-  float StartLineDistance = 0.0f;                  // route distance of the start-finish line (m)
+  engine::Ref<AIPath> Route;                     // the circuit (closed)
+  std::vector<engine::Ref<CarController>> Cars;  // every car in the race; the player's among them
+  engine::Ref<CarController> PlayerCar;          // whose place and lap the board shows
+  engine::Ref<engine::Text> Board;               // optional
+  float StartLineDistance = 0.0f;                // route distance of the start-finish line (m)
   int Laps = 3;
-  float CountdownTime = 3.0f;                      // s before the start
+  float CountdownTime = 3.0f;  // s before the start
 
   struct Entry {
     engine::Ref<CarController> car;
     std::string name;
-    float progress = 0.0f;  // route distance covered (m), unwrapped
-    float raceDistance = 0.0f;  // from the line; negative on the grid behind it
-    int crossings = 0;      // times the line was crossed forwards
+    float progress = 0.0f;        // route distance covered (m), unwrapped
+    float raceDistance = 0.0f;    // from the line; negative on the grid behind it
+    int crossings = 0;            // times the line was crossed forwards
     std::vector<float> lapTimes;  // s
     float lastCrossing = 0.0f;    // game time (s)
     float finishTime = -1.0f;     // game time; < 0 still racing

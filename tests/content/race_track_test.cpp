@@ -23,11 +23,11 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/text.h"
 #include "game/ai/ai_path.h"
 #include "game/ai/autopilot.h"
 #include "game/ai/race_ai_control.h"
 #include "game/flow/race_director.h"
-#include "engine/ui/text.h"
 #include "game/player/game_controller.h"
 #include "game/vehicle/car_controller.h"
 
@@ -151,9 +151,12 @@ TEST(RaceTrack, EveryCarLapsOnTheRoadWithinTheTimeItsRouteAllows) {
       const float off = OffLine(line, d.transform().position());
       worstOff[i] = std::max(worstOff[i], off);
       const bool onRoad = off < L::kRoadWidth * 0.5f + 0.5f;
-      if (onRoad) offSince[i] = -1;
-      else if (offSince[i] < 0) offSince[i] = t;
-      else longestOff[i] = std::max(longestOff[i], t - offSince[i]);
+      if (onRoad)
+        offSince[i] = -1;
+      else if (offSince[i] < 0)
+        offSince[i] = t;
+      else
+        longestOff[i] = std::max(longestOff[i], t - offSince[i]);
     }
     if (all) break;
   }

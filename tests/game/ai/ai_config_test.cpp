@@ -39,7 +39,8 @@ TEST(AIConfig, EachKindReadsIntoItsOwnAssetType) {
 
   auto pursuit = ReadAIConfigAsset(R"({"kind":"pursuit","PursuitAIConfig":{"ObstacleHitMask":257}})", "p.json");
   ASSERT_TRUE(std::dynamic_pointer_cast<const PursuitAIConfigAsset>(pursuit));
-  EXPECT_EQ(std::dynamic_pointer_cast<const PursuitAIConfigAsset>(pursuit)->PursuitAIConfig.ObstacleHitMask.value, 257u);
+  EXPECT_EQ(std::dynamic_pointer_cast<const PursuitAIConfigAsset>(pursuit)->PursuitAIConfig.ObstacleHitMask.value,
+            257u);
 
   auto base = ReadAIConfigAsset(R"({})", "base.json");
   ASSERT_TRUE(base) << "no kind: a plain base asset";

@@ -82,22 +82,22 @@ TEST_P(RouteSampling, SamplesTheWaypointItShould) {
   ExpectNear(path.GetRoutePoint(GetParam().dist).Position, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RouteSampling,
-    ::testing::Values(Sample{"closed start", true, 0, {0, 0, 0}}, Sample{"closed waypoint", true, 150, {50, 0, 100}},
-                      Sample{"closed lap samples the first waypoint", true, 300, {0, 0, 0}},
-                      Sample{"closed wraps forward", true, 400, {0, 0, 100}},
-                      Sample{"closed wraps backward", true, -200, {0, 0, 100}},
-                      Sample{"closed several laps", true, 3 * 300 + 150, {50, 0, 100}},
-                      Sample{"open end", false, 250, {50, 0, 0}},
-                      Sample{"open beyond the end clamps", false, 1000, {50, 0, 0}},
-                      Sample{"open negative clamps to the start", false, -40, {0, 0, 0}}),
-    [](const ::testing::TestParamInfo<Sample>& i) {
-      std::string n = i.param.what;
-      for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, RouteSampling,
+                         ::testing::Values(Sample{"closed start", true, 0, {0, 0, 0}},
+                                           Sample{"closed waypoint", true, 150, {50, 0, 100}},
+                                           Sample{"closed lap samples the first waypoint", true, 300, {0, 0, 0}},
+                                           Sample{"closed wraps forward", true, 400, {0, 0, 100}},
+                                           Sample{"closed wraps backward", true, -200, {0, 0, 100}},
+                                           Sample{"closed several laps", true, 3 * 300 + 150, {50, 0, 100}},
+                                           Sample{"open end", false, 250, {50, 0, 0}},
+                                           Sample{"open beyond the end clamps", false, 1000, {50, 0, 0}},
+                                           Sample{"open negative clamps to the start", false, -40, {0, 0, 0}}),
+                         [](const ::testing::TestParamInfo<Sample>& i) {
+                           std::string n = i.param.what;
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
 
 TEST(AIPath, ClosedRouteWrapsEveryDistanceOntoOneLap) {
   RouteRig rig;

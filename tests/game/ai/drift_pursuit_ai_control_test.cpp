@@ -69,7 +69,8 @@ TEST(DriftAIControl, StuckAgainstAWallItReversesAtFullPedalWithTheSteeringMirror
       reversed = true;
       EXPECT_EQ(driver->BrakeReverse(), 1.0f) << "full reverse";
       EXPECT_EQ(driver->Acceleration(), 0.0f);
-      EXPECT_NEAR(driver->Horizontal(), -steerBefore, 0.02f) << "steering mirrored (this step's aim, a hair from the last)";
+      EXPECT_NEAR(driver->Horizontal(), -steerBefore, 0.02f)
+          << "steering mirrored (this step's aim, a hair from the last)";
       EXPECT_NE(steerBefore, 0.0f);
     }
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "../vehicle/vehicle_rig.h"
 #include "engine/core/curve.h"
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
@@ -17,7 +18,6 @@
 #include "engine/scene/transform.h"
 #include "game/ai/ai_trigger.h"
 #include "game/vehicle/car_controller.h"
-#include "../vehicle/vehicle_rig.h"
 
 namespace game {
 namespace {
