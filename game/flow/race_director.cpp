@@ -99,19 +99,38 @@ void RaceDirector::OnStep() {
   if (position != shownPosition_ || lap != shownLap_) {
     shownPosition_ = position;
     shownLap_ = lap;
-    WriteRow("{\"t\":" + engine::ToText(now) + ",\"race\":{\"position\":" + engine::ToText(position) +
-             ",\"lap\":" + engine::ToText(lap) + ",\"laps\":" + engine::ToText(Laps) +
-             ",\"cars\":" + engine::ToText(entries_.size()) + "}}");
+    std::string row = "{\"t\":";
+    row += engine::ToText(now);
+    row += ",\"race\":{\"position\":";
+    row += engine::ToText(position);
+    row += ",\"lap\":";
+    row += engine::ToText(lap);
+    row += ",\"laps\":";
+    row += engine::ToText(Laps);
+    row += ",\"cars\":";
+    row += engine::ToText(entries_.size());
+    row += "}}";
+    WriteRow(row);
   }
   over_ = std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.finishTime >= 0.0f; });
   if (over_) {
     int place = 0;
     for (const Entry* e : Order()) {
-      std::string laps;
-      for (float t : e->lapTimes) laps += (laps.empty() ? "" : ",") + engine::ToText(t);
-      WriteRow("{\"t\":" + engine::ToText(now) + ",\"raceResult\":{\"place\":" + engine::ToText(++place) +
-               ",\"car\":\"" + e->name + "\",\"time\":" + engine::ToText(e->finishTime - startTime_) + ",\"laps\":[" +
-               laps + "]}}");
+      std::string row = "{\"t\":";
+      row += engine::ToText(now);
+      row += ",\"raceResult\":{\"place\":";
+      row += engine::ToText(++place);
+      row += ",\"car\":\"";
+      row += e->name;
+      row += "\",\"time\":";
+      row += engine::ToText(e->finishTime - startTime_);
+      row += ",\"laps\":[";
+      for (size_t i = 0; i < e->lapTimes.size(); ++i) {
+        if (i) row += ',';
+        row += engine::ToText(e->lapTimes[i]);
+      }
+      row += "]}}";
+      WriteRow(row);
     }
     engine::Log::Info("race: over\n{0}", ResultTable());
   }

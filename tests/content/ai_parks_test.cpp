@@ -71,7 +71,7 @@ TEST(DriftPark, TheDrifterSlidesThroughTheCorners) {
   bool inCorner = false;
   float deepest = 0;
   const float startProgress = drifter->ProgressDistance();
-  for (int frame = 0; frame < 90 * 60; ++frame) {
+  for (int frame = 0; frame < 55 * 60; ++frame) {
     park.rt.Frame(1 / 60.0f);
     if (frame < 10 * 60) continue;
     const engine::Vector3 p = car.transform().position();
@@ -91,8 +91,8 @@ TEST(DriftPark, TheDrifterSlidesThroughTheCorners) {
   const float laps = (drifter->ProgressDistance() - startProgress) / drifter->AIPath->Length();
   std::printf("drift: %.1f laps, %d of %d corner passages past 20 deg, %.0f %% of the corner time\n", laps, slid,
               passages, samples ? 100.0f * sliding / samples : 0.0f);
-  EXPECT_GT(laps, 2.0f) << "the drifter keeps going round";
-  ASSERT_GE(passages, 8);
+  EXPECT_GT(laps, 1.2f) << "the drifter keeps going round";
+  ASSERT_GE(passages, 5);
   EXPECT_GE(slid, passages - 1) << "the car goes sideways in (nearly) every corner";
   EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
 }

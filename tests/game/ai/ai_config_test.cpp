@@ -71,8 +71,9 @@ TEST(AIConfig, BadInputIsLoggedOnceAndTheGameGoesOn) {
     EXPECT_TRUE(cap.Contains(c.level, "opponent.json")) << c.what << ": the line names the file";
     if (asset) {
       EXPECT_FLOAT_EQ(asset->AIConfig.MaxSpeed, 80.0f) << c.what;
-      if (auto race = std::dynamic_pointer_cast<const RaceAIConfigAsset>(asset))
+      if (auto race = std::dynamic_pointer_cast<const RaceAIConfigAsset>(asset)) {
         EXPECT_FLOAT_EQ(race->RaceAIConfig.Aggressiveness, 0.5f) << c.what;
+      }
     }
   }
   engine::LogCapture cap;
