@@ -56,10 +56,18 @@ struct Race {
     Register(rt);
   }
   // Loads the scene with the autopilot and runs the countdown; the drivers take their cars at "go".
-  bool Start() {
+  game::RaceDirector* director = nullptr;
+  engine::Vector3 playerGrid;
+  std::string countdownBoard;
+
+  bool Start(int laps = 3) {
     if (!rt.LoadScene("race-track") || !game::EngageAutopilot(rt)) return false;
-    auto* director = rt.activeScene().FindFirst<game::RaceDirector>();
-    if (!director) return false;
+    director = rt.activeScene().FindFirst<game::RaceDirector>();
+    if (!director || !director->PlayerCar) return false;
+    director->Laps = laps;
+    playerGrid = director->PlayerCar->transform().position();
+    rt.Frame(1 / 60.0f);
+    if (director->Board) countdownBoard = director->Board->text;
     for (int i = 0; i < 10 * 60 && !director->Started(); ++i) rt.Frame(1 / 60.0f);
     rt.Frame(1 / 60.0f);
     game::CarController* player = game::GameController::Instance(rt)->PlayerCar1();
@@ -114,14 +122,20 @@ TEST(RaceTrack, SixCarsAreOnTheGridAndTheLayersOfTheSightMaskAreNamed) {
     EXPECT_EQ(d->Car()->CarControl.get(), static_cast<game::ICarControl*>(d));
     EXPECT_NE(dynamic_cast<const game::RaceAIConfigAsset*>(d->AIConfigAsset.get()), nullptr);
   }
+  // The countdown: the board counts, nobody moves until "go".
+  EXPECT_EQ(race.countdownBoard, "3");
+  EXPECT_NEAR(race.rt.time().time(), race.director->CountdownTime, 0.1f) << "an extra frame after go";
+  EXPECT_LT((race.director->PlayerCar->transform().position() - race.playerGrid).magnitude(), 0.2f);
+  EXPECT_EQ(race.director->PlayerLap(), 1);
   const engine::Layers& layers = engine::Layers::Of(race.rt);
   for (int layer : {0, 8, 10, 11, 12, 13, 15, 17}) EXPECT_FALSE(layers.LayerToName(layer).empty()) << layer;
   EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
 }
 
-TEST(RaceTrack, EveryCarLapsOnTheRoadWithinTheTimeItsRouteAllows) {
+// One lap race: every car on the road and within the time its route allows, then the result.
+TEST(RaceTrack, EveryCarLapsOnTheRoadWithinTheTimeItsRouteAllowsAndTheRaceEndsInAResultTable) {
   Race race;
-  ASSERT_TRUE(race.Start());
+  ASSERT_TRUE(race.Start(1));
   ASSERT_EQ(race.drivers.size(), 6u);
   game::AIPath& route = *race.drivers[0]->AIPath;
   // The bound: the route driven at its own limits (capped by the driver's top speed), half as slow
@@ -158,7 +172,7 @@ TEST(RaceTrack, EveryCarLapsOnTheRoadWithinTheTimeItsRouteAllows) {
       else
         longestOff[i] = std::max(longestOff[i], t - offSince[i]);
     }
-    if (all) break;
+    if (all && race.director->Over()) break;
   }
   float best = 1e9f, worst = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -172,42 +186,22 @@ TEST(RaceTrack, EveryCarLapsOnTheRoadWithinTheTimeItsRouteAllows) {
   EXPECT_EQ(resets, 0) << "nobody got stuck";
   EXPECT_LT(worst, best * 1.25f) << "the field stays together: " << best << " to " << worst << " s";
   std::printf("lap: ideal %.1f s, bound %.1f s, best %.1f s, worst %.1f s\n", ideal, bound, best, worst);
-}
 
-}  // namespace
-}  // namespace content
-
-namespace content {
-namespace {
-
-TEST(RaceTrack, ARaceCountsDownCountsLapsAndEndsInAResultTable) {
-  Race race;
-  ASSERT_TRUE(race.rt.LoadScene("race-track") && game::EngageAutopilot(race.rt));
-  auto* director = race.rt.activeScene().FindFirst<game::RaceDirector>();
-  ASSERT_NE(director, nullptr);
-  director->Laps = 1;
-  race.rt.Frame(1 / 60.0f);
-  ASSERT_NE(director->Board, nullptr);
-  EXPECT_EQ(director->Board->text, "3");
-  // The countdown: nobody moves.
-  game::CarController* player = director->PlayerCar.get();
-  const Vector3 grid = player->transform().position();
-  while (!director->Started()) race.rt.Frame(1 / 60.0f);
-  EXPECT_LT((player->transform().position() - grid).magnitude(), 0.2f) << "held until the start";
-  EXPECT_NEAR(race.rt.time().time(), director->CountdownTime, 0.05f);
-  EXPECT_EQ(director->PlayerLap(), 1);
-  for (int frame = 0; frame < 200 * 60 && !director->Over(); ++frame) race.rt.Frame(1 / 60.0f);
-  ASSERT_TRUE(director->Over());
-  const auto order = director->Order();
+  // The race saw the same lap: one lap time per car, the order by finish time, the table on the board.
+  ASSERT_TRUE(race.director->Over());
+  const auto order = race.director->Order();
   ASSERT_EQ(order.size(), 6u);
   for (size_t i = 1; i < order.size(); ++i) EXPECT_LE(order[i - 1]->finishTime, order[i]->finishTime);
   for (const auto* e : order) {
     ASSERT_EQ(e->lapTimes.size(), 1u) << e->name;
-    EXPECT_GT(e->lapTimes[0], 60.0f) << e->name;
+    EXPECT_GT(e->lapTimes[0], ideal * 0.9f) << e->name;
+    EXPECT_LT(e->lapTimes[0], bound) << e->name;
   }
-  EXPECT_EQ(director->Board->text.rfind("RESULT", 0), 0u) << director->Board->text;
-  EXPECT_NE(director->Board->text.find("6. "), std::string::npos);
+  const std::string board = race.director->Board->text;
+  EXPECT_EQ(board.rfind("RESULT", 0), 0u) << board;
+  EXPECT_NE(board.find("6. "), std::string::npos) << board;
 }
 
 }  // namespace
 }  // namespace content
+
