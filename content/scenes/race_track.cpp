@@ -291,7 +291,7 @@ void BuildRace(engine::Scene& s, game::AIPath& route, const std::vector<game::Ca
                game::CarController* player) {
   SceneObject& root = s.CreateObject("Race");
   hud::AddHudCanvas(root, 40);
-  engine::Text& board = hud::Label(root, "RaceBoard", engine::AnchorPreset::kTopRight, {-40, -40}, {900, 520}, "", 44,
+  engine::Text& board = hud::Label(root, "RaceBoard", engine::AnchorPreset::kTopRight, {-40, -130}, {900, 520}, "", 44,
                                    engine::TextAnchor::kUpperRight);
   auto& director = root.AddComponent<game::RaceDirector>();
   director.Route = &route;
