@@ -33,6 +33,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
+#include "game/ai/autopilot.h"
 #include "game/core/settings.h"
 #include "game/services/ads_settings.h"
 
@@ -224,6 +225,7 @@ int Run(const Options& given) {
   }
   const bool started = options.scene.empty() ? runtime.LoadScene(0) : runtime.LoadScene(options.scene);
   if (!started) return 1;
+  if (options.autopilot && !game::EngageAutopilot(runtime)) return 1;
   if (!options.driveFile.empty() || !options.telemetryFile.empty()) {
     if (!drive.Attach(runtime)) {
       std::fprintf(stderr, "crumple: no car to drive in scene %s\n", runtime.activeScene().name().c_str());

@@ -25,6 +25,7 @@ std::string Usage() {
          "  --telemetry FILE    write the car's telemetry, one JSON line per physics step\n"
          "  --telemetry-every N one telemetry line every N physics steps (default 1)\n"
          "  --car NAME          the car on the proving ground (default: the drive file's, else Hatch)\n"
+         "  --autopilot         a race driver takes the player's car on the scene's nearest route\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }
@@ -47,6 +48,8 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       o.headless = true;
     } else if (flag == "--quiet") {
       o.quiet = true;
+    } else if (flag == "--autopilot") {
+      o.autopilot = true;
     } else if (flag == "--help" || flag == "-h") {
       o.help = true;
     } else if (flag == "--frames") {

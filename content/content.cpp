@@ -1,5 +1,6 @@
 #include "content/content.h"
 
+#include "content/ai/ai_configs.h"
 #include "content/camera/camera_rig.h"
 #include "content/effects/vehicle_effects.h"
 #include "content/hud/dashboard.h"
@@ -18,6 +19,7 @@ void Register(engine::Runtime& runtime) {
   runtime.resources().SetTextRoot(std::filesystem::path(ContentDir()) / "resources");
   // A hard crash on top of the engine and the tyres must not clip the output.
   if (auto* audio = runtime.GetSystem<engine::AudioSystem>()) audio->mixer().limitMaster = true;
+  RegisterAILayers(runtime);
   RegisterVehicleEffects(runtime);
   RegisterCars(runtime);
   // The player's parts first: the player templates take in whichever of them are registered.

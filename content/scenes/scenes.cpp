@@ -1,6 +1,8 @@
 #include "content/scenes/scenes.h"
 
+#include "content/scenes/ai_parks.h"
 #include "content/scenes/crash_test.h"
+#include "content/scenes/race_track.h"
 #include "engine/scene/scene_registry.h"
 
 namespace content {
@@ -11,6 +13,9 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(3, "free-drive", BuildFreeDrive);
   scenes.Add(4, "crash-test", BuildCrashTest);
   scenes.Add(5, "free-drive-dusk", BuildFreeDriveAtDusk);
+  scenes.Add(6, "race-track", BuildRaceTrack);
+  scenes.Add(7, "drift-park", BuildDriftPark);
+  scenes.Add(8, "pursuit", BuildPursuit);
 }
 
 }  // namespace content

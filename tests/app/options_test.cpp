@@ -7,7 +7,9 @@
 namespace app {
 namespace {
 
-ParseResult Parse(std::vector<std::string_view> args) { return ParseOptions(args); }
+ParseResult Parse(std::vector<std::string_view> args) {
+  return ParseOptions(args);
+}
 
 TEST(Options, GoodFlags) {
   ParseResult r = Parse({"--headless", "--frames", "120", "--seed", "18446744073709551615", "--data-dir", "/tmp/x",
@@ -20,6 +22,14 @@ TEST(Options, GoodFlags) {
   EXPECT_EQ(r.options.scene, "proving-ground");
   EXPECT_FLOAT_EQ(r.options.frameDt, 0.02f);
   EXPECT_TRUE(r.options.quiet);
+}
+
+TEST(Options, AutopilotFlag) {
+  EXPECT_FALSE(Parse({"--headless"}).options.autopilot);
+  ParseResult r = Parse({"--headless", "--scene", "race-track", "--autopilot", "--telemetry", "t.jsonl"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.autopilot);
+  EXPECT_EQ(r.options.telemetryFile, "t.jsonl");
 }
 
 TEST(Options, DriveAndTelemetryFlags) {

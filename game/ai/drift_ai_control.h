@@ -1,0 +1,45 @@
+#pragma once
+// The drifting driver: follows its route like the race driver but steers between its target and
+// turn-prediction points, keeps its speed from its own MaxSpeed (under the route limit), and pulls
+// the hand brake to throw the car sideways when the turn ahead is sharp and the car is not sliding
+// yet. One forward probe, along the way the car travels, slows it behind another car.
+#include <limits>
+
+#include "engine/core/vector3.h"
+#include "engine/scene/ref.h"
+#include "game/ai/positioning_ai_control.h"
+
+namespace engine {
+class RigidBody;
+}
+
+namespace game {
+
+class DriftAIControl : public PositioningAIControl {
+ public:
+  const RoutePoint& TargetPoint() const { return targetPoint_; }
+  const RoutePoint& TurnPredictionPoint() const { return turnPredictionPoint_; }
+  const engine::Vector3& TargetPointResult() const { return targetPointResult_; }
+  const game::DriftAIConfig& DriftAIConfig() const { return driftConfig_; }
+  engine::RigidBody* AheadRB() const { return aheadRB_.get(); }
+
+ protected:
+  void Setup() override;
+  void AIStep() override;
+
+ private:
+  void ForwardDriving();
+  void ForwardProbe();
+
+  game::DriftAIConfig driftConfig_;
+  RoutePoint targetPoint_;
+  RoutePoint turnPredictionPoint_;
+  engine::Vector3 targetPointResult_;
+  engine::Ref<engine::RigidBody> aheadRB_;
+  float distanceToAheadRB_ = std::numeric_limits<float>::max();
+  float lastMainHitTime_ = -std::numeric_limits<float>::max();
+  float startPointDistance_ = 0.0f;  // probe start ahead of the car's centre (m)
+  bool setUp_ = false;
+};
+
+}  // namespace game
