@@ -712,6 +712,9 @@ void GlBackend::Render(const FrameDescription& frame) {
 const GlFrameStats& GlBackend::stats() const {
   return impl_->stats;
 }
+std::int64_t GlBackend::framesRendered() const {
+  return impl_->framesRendered;
+}
 bool GlBackend::ok() const {
   return impl_->ok;
 }

@@ -39,6 +39,7 @@ class GlBackend final : public RenderBackend {
   bool SaveScreenshot(const std::string& path) const;
 
   const GlFrameStats& stats() const;
+  std::int64_t framesRendered() const;  // Render calls since the backend started
   bool ok() const;  // shaders compiled; Render draws nothing otherwise
 
  private:
