@@ -26,6 +26,7 @@ struct Options {
   std::filesystem::path telemetryFile; // the car's telemetry, one JSON line per row
   int telemetryEvery = 1;              // physics steps per telemetry row
   std::string car;                     // car on the proving ground (default: the drive's, else Hatch)
+  std::optional<int> quality;          // graphics quality level (0 Low, 1 Medium, 2 High), stored for later runs
   bool quiet = false;                  // log errors only
   bool help = false;
 };
