@@ -21,7 +21,7 @@ struct GlBackend::Impl {
   Window& window;
   std::shared_ptr<DeletionQueue> queue = std::make_shared<DeletionQueue>();
   bool ok = false;
-  Program lit, unlit;
+  Program lit, vertexLit, unlit;
   GLuint shadowProgram = 0, skyProgram = 0, quadProgram = 0;
   GLint shadowModel = -1, shadowViewProj = -1;
   GLint quadTargetSize = -1, quadTex = -1;
@@ -57,13 +57,15 @@ struct GlBackend::Impl {
                                            "precision highp sampler2DShadow;\n"
                                          : "#version 330 core\n";
     lit.id = Link(header + "#define LIT 1\n", gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, "lit");
+    vertexLit.id = Link(header, gl_shaders::kVertexLitVertex, gl_shaders::kVertexLitFragment, "vertex lit");
     unlit.id = Link(header, gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, "unlit");
     shadowProgram = Link(header, gl_shaders::kShadowVertex, gl_shaders::kShadowFragment, "shadow");
     skyProgram = Link(header, gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, "sky");
     quadProgram = Link(header, gl_shaders::kQuadVertex, gl_shaders::kQuadFragment, "quad");
-    ok = lit.id && unlit.id && shadowProgram && skyProgram && quadProgram;
+    ok = lit.id && vertexLit.id && unlit.id && shadowProgram && skyProgram && quadProgram;
     if (!ok) return;
     lit.u.Load(lit.id);
+    vertexLit.u.Load(vertexLit.id);
     unlit.u.Load(unlit.id);
     shadowModel = glGetUniformLocation(shadowProgram, "uModel");
     shadowViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
@@ -74,10 +76,10 @@ struct GlBackend::Impl {
     skyHorizon = s("uSkyHorizon"), skyBottom = s("uSkyBottom"), skySharpness = s("uSharpness");
     skySunDir = s("uSunDir"), skySunColor = s("uSunColor"), skySunSize = s("uSunSize");
 
-    for (Program* p : {&lit, &unlit}) {
+    for (Program* p : {&lit, &vertexLit, &unlit}) {
       glUseProgram(p->id);
       glUniform1i(p->u.mainTex, 0);
-      glUniform1i(p->u.shadowMap, 1);
+      if (p->u.shadowMap >= 0) glUniform1i(p->u.shadowMap, 1);
     }
     glUseProgram(quadProgram);
     glUniform1i(quadTex, 0);
@@ -119,7 +121,7 @@ struct GlBackend::Impl {
     queue->alive = false;
     FlushDeletes();
     if (!ok && !lit.id) return;
-    for (GLuint p : {lit.id, unlit.id, shadowProgram, skyProgram, quadProgram})
+    for (GLuint p : {lit.id, vertexLit.id, unlit.id, shadowProgram, skyProgram, quadProgram})
       if (p) glDeleteProgram(p);
     GLuint vaos[] = {emptyVao, dynamicVao, quadVao};
     glDeleteVertexArrays(3, vaos);
@@ -446,11 +448,12 @@ struct GlBackend::Impl {
                  bool transparent) {
     for (const DrawItem& d : items) {
       const Material& m = *d.material;
-      Program& p = m.shader == ShaderKind::Lit ? lit : unlit;
+      const bool litShader = m.shader == ShaderKind::Lit;
+      Program& p = !litShader ? unlit : f.quality.pixelLighting ? lit : vertexLit;
       UseProgram(p.id);
-      int& stamp = m.shader == ShaderKind::Lit ? litStamp : unlitStamp;
+      int& stamp = litShader ? litStamp : unlitStamp;  // one lit program per frame
       if (stamp != passStamp) {
-        SetPassUniforms(p, m.shader == ShaderKind::Lit, f, pass);
+        SetPassUniforms(p, litShader, f, pass);
         stamp = passStamp;
       }
       GpuMesh* g = nullptr;

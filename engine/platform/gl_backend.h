@@ -40,7 +40,7 @@ class GlBackend final : public RenderBackend {
 
   const GlFrameStats& stats() const;
   std::int64_t framesRendered() const;  // Render calls since the backend started
-  bool ok() const;  // shaders compiled; Render draws nothing otherwise
+  bool ok() const;                      // shaders compiled; Render draws nothing otherwise
 
  private:
   struct Impl;

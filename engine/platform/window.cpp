@@ -135,8 +135,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s) {
 
 bool IsSoftwareGlRenderer(std::string_view renderer) {
   // Mesa's CPU rasterisers, Google's, and Microsoft's fallback; matched without letter case.
-  static constexpr std::string_view kNames[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
-                                                "swiftshader", "gdi generic", "basic render"};
+  static constexpr std::string_view kNames[] = {
+      "llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic", "basic render",
+  };
   std::string lower(renderer);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (std::string_view name : kNames)

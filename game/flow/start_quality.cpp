@@ -9,8 +9,8 @@
 
 namespace game {
 
-int ChooseStartQuality(engine::KeyValueStore& store, const engine::QualitySettings& quality,
-                       std::optional<int> asked, bool softwareRenderer) {
+int ChooseStartQuality(engine::KeyValueStore& store, const engine::QualitySettings& quality, std::optional<int> asked,
+                       bool softwareRenderer) {
   const auto valid = [&](int level) { return level >= 0 && level < quality.levelCount(); };
   if (asked) {
     if (valid(*asked)) {
@@ -32,8 +32,7 @@ void ApplyStartQuality(engine::Runtime& runtime, std::optional<int> asked, bool 
   engine::RenderSystem* render = runtime.GetSystem<engine::RenderSystem>();
   if (!render) return;
   render->quality.SetLevel(ChooseStartQuality(runtime.store(), render->quality, asked, softwareRenderer));
-  engine::Log::Info("Quality: {0}{1}", render->quality.current().name,
-                    softwareRenderer ? " (software renderer)" : "");
+  engine::Log::Info("Quality: {0}{1}", render->quality.current().name, softwareRenderer ? " (software renderer)" : "");
 }
 
 }  // namespace game

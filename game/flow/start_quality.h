@@ -14,8 +14,8 @@ namespace game {
 
 // A stored level the table does not have (a damaged store) is passed over with a warning; an asked
 // level outside the table is refused with an error and not stored.
-int ChooseStartQuality(engine::KeyValueStore& store, const engine::QualitySettings& quality,
-                       std::optional<int> asked, bool softwareRenderer);
+int ChooseStartQuality(engine::KeyValueStore& store, const engine::QualitySettings& quality, std::optional<int> asked,
+                       bool softwareRenderer);
 
 // Chooses as above and applies the level to the runtime's render system (nothing without one).
 void ApplyStartQuality(engine::Runtime& runtime, std::optional<int> asked, bool softwareRenderer);
