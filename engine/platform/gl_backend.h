@@ -18,6 +18,7 @@ class Window;
 struct GlFrameStats {
   int drawCalls = 0;
   int shadowDrawCalls = 0;
+  std::int64_t triangles = 0;  // drawn, shadow pass included
   int meshUploads = 0;       // whole-mesh uploads this frame
   int meshRangeUploads = 0;  // partial re-uploads this frame
   std::int64_t uploadedBytes = 0;

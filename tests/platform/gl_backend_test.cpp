@@ -274,6 +274,26 @@ TEST_F(GlTest, LightingPerVertexMatchesLightingPerPixel) {
   EXPECT_GT(seen[1][3].b, seen[1][4].b + 40) << "the lamp lights the ground under it";
 }
 
+// Small parts that look alike draw as one call, each where its own draw would have put it: moved,
+// turned, and mirrored (whose faces must still face the camera).
+TEST_F(GlTest, SmallPartsOfOneLookDrawInOneCallWhereEachBelongs) {
+  Open();
+  Camera& cam = AddCamera({0, 0, -10}, {0, 0, 0});
+  cam.clearFlags = CameraClearFlags::SolidColor;
+  cam.backgroundColor = Color::Black();
+  auto red = Material::Unlit(Color::Red());
+  const Vector3 places[] = {{-4, 2, 0}, {0, 2, 0}, {4, 2, 0}, {-4, -2, 0}, {0, -2, 0}, {4, -2, 0}};
+  for (size_t i = 0; i < std::size(places); ++i) {
+    MeshRenderer& r = Add(MakeQuad(1.5f, 1.5f), red, places[i]);
+    if (i == 1) r.transform().SetLocalEulerAngles({0, 0, 45});
+    if (i == 4) r.transform().SetLocalScale({-1, 1, 1});  // mirrored
+  }
+  Draw();
+  for (const Vector3& p : places) EXPECT_TRUE(AtWorld(cam, p).Reddish()) << p.x << ", " << p.y;
+  EXPECT_LT(AtWorld(cam, {2, 0, 0}).r, 30) << "nothing between the parts";
+  EXPECT_EQ(platform->backend().stats().drawCalls, 1);
+}
+
 TEST_F(GlTest, TheSkyRunsFromTheTopColourToTheBottomColour) {
   Open();
   render->settings.skyTopColor = Color(0.1f, 0.2f, 0.9f);
