@@ -115,14 +115,18 @@ void DrawBatcher::EmitGroup(const std::vector<const DrawItem*>& group, const Dra
   for (const DrawItem* d : group) mergeable += Mergeable(*d) ? 1 : 0;
   constexpr size_t kNone = static_cast<size_t>(-1);
   size_t merged = kNone;  // index into runs: pointers would not survive its growth
+  int runVertices = 0;
   for (const DrawItem* d : group) {
     if (mergeable >= 2 && Mergeable(*d)) {
+      if (merged != kNone && runVertices + d->mesh->vertexCount() > maxRunVertices) merged = kNone;
       if (merged == kNone) {
         runs.push_back({d, state, static_cast<int>(indices_.size()), 0, 0});
         merged = runs.size() - 1;
+        runVertices = 0;
       }
       if (Append(*d, runs[merged])) {
         ++runs[merged].items;
+        runVertices += d->mesh->vertexCount();
         continue;
       }
       if (runs[merged].items == 0) {  // still empty, and the last run: make room for the next

@@ -55,6 +55,9 @@ struct DrawRun {
 class DrawBatcher {
  public:
   int maxVertices = 2048;  // meshes with more vertices than this are drawn alone
+  // A merged draw is closed at this many vertices and the next one started, which bounds the memory
+  // a software GL sets up per draw for the transformed vertices.
+  int maxRunVertices = 8192;
 
   // Empties the buffers; call once per frame, before the passes are built.
   void Clear();

@@ -216,7 +216,9 @@ out vec3 vAdded;     // specular, reflection and emission (linear)
 out vec3 vWorldPos;
 out float vSpecularAlpha;
 
-vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// Gamma 2, as the fragment side: where light multiplies albedo the curve cancels out, and a square
+// costs a fraction of a power per vertex.
+vec3 toLinear(vec3 c) { return c * c; }
 
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
@@ -234,7 +236,8 @@ void main() {
   float shininess = exp2(10.0 * smoothness + 1.0);
   float norm = (shininess + 8.0) / 25.0;
   float nv = max(dot(n, v), 0.0);
-  vec3 fresnel = f0 + (vec3(1.0) - f0) * pow(1.0 - nv, 5.0) * smoothness;
+  float grazing = 1.0 - nv, grazing2 = grazing * grazing;
+  vec3 fresnel = f0 + (vec3(1.0) - f0) * (grazing2 * grazing2 * grazing) * smoothness;
 
   vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
   vec3 diffuse = toLinear(ambient);

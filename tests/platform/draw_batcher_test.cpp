@@ -66,6 +66,21 @@ TEST_F(DrawBatcherTest, OpaqueItemsGroupByWhatTheyDrawNearestGroupFirst) {
   EXPECT_EQ(runs[0].indexCount, 3 * static_cast<int>(items[0].mesh->triangles().size()));
 }
 
+TEST_F(DrawBatcherTest, AMergedDrawClosesAtItsVertexLimit) {
+  auto box = MakeBox({1, 1, 1});
+  auto mat = Material::Lit(Color::White());
+  batcher.maxRunVertices = 2 * box->vertexCount();
+  std::vector<DrawItem> items;
+  for (int i = 0; i < 5; ++i) items.push_back(Item(box, mat));
+  batcher.BuildOpaque(items, runs);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].items, 2);
+  EXPECT_EQ(runs[1].items, 2);
+  EXPECT_EQ(runs[2].items, 1);
+  EXPECT_EQ(runs[1].firstIndex, runs[0].firstIndex + runs[0].indexCount) << "runs follow each other in the buffer";
+  EXPECT_EQ(runs[2].firstIndex + runs[2].indexCount, static_cast<int>(batcher.indices().size()));
+}
+
 TEST_F(DrawBatcherTest, MergedGeometryIsInWorldSpaceAndKeepsItsFrontFaces) {
   auto tri = std::make_shared<Mesh>(std::vector<Vector3>{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, std::vector<int>{0, 1, 2});
   tri->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
