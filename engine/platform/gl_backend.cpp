@@ -31,8 +31,8 @@ struct GlBackend::Impl {
   GLuint emptyVao = 0;
   GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
   // Merged geometry goes round three buffer sets, each grown only when too small: the set written
-  // this frame was last drawn from two frames ago, so writing it waits for nothing, and the driver
-  // does not allocate (and fault in) megabytes of fresh storage every frame.
+  // this frame was last drawn from two frames ago, so the write should find it idle, and the driver
+  // is not asked for (and does not fault in) megabytes of fresh storage every frame.
   struct BatchBuffers {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizeiptr vertexBytes = 0, indexBytes = 0;  // capacity

@@ -2,8 +2,10 @@
 // The OpenGL renderer (GL 3.3 core / GLES 3.0), a forward renderer: per camera a shadow map pass for
 // the sun, opaque draws front to back, the sky gradient at the far plane, transparent draws back to
 // front; then the 2D quads over the whole target. MSAA and the quality level's resolution scale
-// render the 3D scene into an offscreen target that is resolved into the window. Needs the window's
-// context current on the calling thread.
+// render the 3D scene into an offscreen target that is resolved into the window. Small meshes that
+// draw alike are merged into few draws (draw_batcher.h); a quality level without per-pixel lighting
+// draws lit surfaces with the per-vertex shader. Needs the window's context current on the calling
+// thread.
 #include <cstdint>
 #include <memory>
 #include <string>
