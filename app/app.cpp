@@ -35,6 +35,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/ai/autopilot.h"
 #include "game/core/settings.h"
+#include "game/flow/start_quality.h"
 #include "game/services/ads_settings.h"
 
 namespace app {
@@ -212,6 +213,7 @@ int Run(const Options& given) {
     runtime.AddSystem(platform->CreateRenderSystem());
   else
     runtime.AddSystem(std::make_unique<engine::RenderSystem>());
+  game::ApplyStartQuality(runtime, options.quality, platform && platform->window().isSoftwareRenderer());
   // Adverts: the local service (an overlay with a countdown) until a phone build brings its SDK.
   runtime.AddSystem(std::make_unique<engine::AdvertSystem>(std::make_unique<engine::LocalAdvertService>(runtime)));
   game::LoadAdsSettings(runtime, std::filesystem::path(content::ContentDir()) / "settings" / "ads.json");

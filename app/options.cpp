@@ -1,6 +1,8 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "engine/core/format.h"
 #include "engine/core/number_text.h"
@@ -26,6 +28,8 @@ std::string Usage() {
          "  --telemetry-every N one telemetry line every N physics steps (default 1)\n"
          "  --car NAME          the car on the proving ground (default: the drive file's, else Hatch)\n"
          "  --autopilot         a race driver takes the player's car on the scene's nearest route\n"
+         "  --quality LEVEL     graphics quality low, medium or high, kept for later runs\n"
+         "                      (default: the kept one, else low on a software renderer)\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }
@@ -126,6 +130,16 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       auto v = value();
       if (!v) break;
       o.scene = std::string(*v);
+    } else if (flag == "--quality") {
+      auto v = value();
+      if (!v) break;
+      static constexpr std::string_view kLevels[] = {"low", "medium", "high"};
+      const auto* level = std::find(std::begin(kLevels), std::end(kLevels), *v);
+      if (level == std::end(kLevels)) {
+        bad(*v);
+        break;
+      }
+      o.quality = static_cast<int>(level - std::begin(kLevels));
     } else if (flag == "--frame-dt") {
       auto v = value();
       if (!v) break;

@@ -27,6 +27,7 @@ struct Options {
   int telemetryEvery = 1;              // physics steps per telemetry row
   std::string car;                     // car on the proving ground (default: the drive's, else Hatch)
   bool autopilot = false;              // a race driver takes the player's car
+  std::optional<int> quality;          // graphics quality level (0 Low, 1 Medium, 2 High), stored for later runs
   bool quiet = false;                  // log errors only
   bool help = false;
 };

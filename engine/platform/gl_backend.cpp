@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/platform/draw_batcher.h"
 #include "engine/platform/gl_objects.h"
 #include "engine/platform/gl_shaders.h"
 #include "engine/platform/window.h"
@@ -21,7 +22,7 @@ struct GlBackend::Impl {
   Window& window;
   std::shared_ptr<DeletionQueue> queue = std::make_shared<DeletionQueue>();
   bool ok = false;
-  Program lit, unlit;
+  Program lit, vertexLit, unlit;
   GLuint shadowProgram = 0, skyProgram = 0, quadProgram = 0;
   GLint shadowModel = -1, shadowViewProj = -1;
   GLint quadTargetSize = -1, quadTex = -1;
@@ -29,6 +30,16 @@ struct GlBackend::Impl {
         skySunDir = -1, skySunColor = -1, skySunSize = -1;
   GLuint emptyVao = 0;
   GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
+  // Merged geometry goes round three buffer sets, each grown only when too small: the set written
+  // this frame was last drawn from two frames ago, so the write should find it idle, and the driver
+  // is not asked for (and does not fault in) megabytes of fresh storage every frame.
+  struct BatchBuffers {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizeiptr vertexBytes = 0, indexBytes = 0;  // capacity
+  };
+  static constexpr int kBatchSets = 3;
+  BatchBuffers batchSets[kBatchSets];
+  GLuint batchVao = 0;  // the set of this frame
   GLuint quadVao = 0, quadVbo = 0;
   GLuint shadowFbo = 0, shadowTexture = 0;
   int shadowSize = 0;
@@ -38,6 +49,11 @@ struct GlBackend::Impl {
   std::int64_t framesRendered = 0;
 
   // Per-frame scratch.
+  DrawBatcher batcher;
+  struct PassRuns {
+    std::vector<DrawRun> shadow, opaque, transparent;
+  };
+  std::vector<PassRuns> passRuns;
   std::vector<DynamicRange> dynamicRanges;
   std::vector<DynamicVertex> dynamicVertices;
   std::vector<std::uint32_t> dynamicIndices;
@@ -57,13 +73,15 @@ struct GlBackend::Impl {
                                            "precision highp sampler2DShadow;\n"
                                          : "#version 330 core\n";
     lit.id = Link(header + "#define LIT 1\n", gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, "lit");
+    vertexLit.id = Link(header, gl_shaders::kVertexLitVertex, gl_shaders::kVertexLitFragment, "vertex lit");
     unlit.id = Link(header, gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, "unlit");
     shadowProgram = Link(header, gl_shaders::kShadowVertex, gl_shaders::kShadowFragment, "shadow");
     skyProgram = Link(header, gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, "sky");
     quadProgram = Link(header, gl_shaders::kQuadVertex, gl_shaders::kQuadFragment, "quad");
-    ok = lit.id && unlit.id && shadowProgram && skyProgram && quadProgram;
+    ok = lit.id && vertexLit.id && unlit.id && shadowProgram && skyProgram && quadProgram;
     if (!ok) return;
     lit.u.Load(lit.id);
+    vertexLit.u.Load(vertexLit.id);
     unlit.u.Load(unlit.id);
     shadowModel = glGetUniformLocation(shadowProgram, "uModel");
     shadowViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
@@ -74,10 +92,10 @@ struct GlBackend::Impl {
     skyHorizon = s("uSkyHorizon"), skyBottom = s("uSkyBottom"), skySharpness = s("uSharpness");
     skySunDir = s("uSunDir"), skySunColor = s("uSunColor"), skySunSize = s("uSunSize");
 
-    for (Program* p : {&lit, &unlit}) {
+    for (Program* p : {&lit, &vertexLit, &unlit}) {
       glUseProgram(p->id);
       glUniform1i(p->u.mainTex, 0);
-      glUniform1i(p->u.shadowMap, 1);
+      if (p->u.shadowMap >= 0) glUniform1i(p->u.shadowMap, 1);
     }
     glUseProgram(quadProgram);
     glUniform1i(quadTex, 0);
@@ -97,6 +115,20 @@ struct GlBackend::Impl {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+    for (BatchBuffers& b : batchSets) {
+      glGenVertexArrays(1, &b.vao);
+      glGenBuffers(1, &b.vbo);
+      glGenBuffers(1, &b.ibo);
+      glBindVertexArray(b.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+      const GLsizei bs = sizeof(BatchVertex);
+      for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, bs, reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, bs, reinterpret_cast<void*>(offsetof(BatchVertex, normal)));
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, bs, reinterpret_cast<void*>(offsetof(BatchVertex, uv)));
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, bs, reinterpret_cast<void*>(offsetof(BatchVertex, color)));
+    }
     glGenVertexArrays(1, &quadVao);
     glGenBuffers(1, &quadVbo);
     glBindVertexArray(quadVao);
@@ -119,12 +151,17 @@ struct GlBackend::Impl {
     queue->alive = false;
     FlushDeletes();
     if (!ok && !lit.id) return;
-    for (GLuint p : {lit.id, unlit.id, shadowProgram, skyProgram, quadProgram})
+    for (GLuint p : {lit.id, vertexLit.id, unlit.id, shadowProgram, skyProgram, quadProgram})
       if (p) glDeleteProgram(p);
     GLuint vaos[] = {emptyVao, dynamicVao, quadVao};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {dynamicVbo, dynamicIbo, quadVbo};
     glDeleteBuffers(3, bufs);
+    for (BatchBuffers& b : batchSets) {
+      glDeleteVertexArrays(1, &b.vao);
+      glDeleteBuffers(1, &b.vbo);
+      glDeleteBuffers(1, &b.ibo);
+    }
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTexture) glDeleteTextures(1, &shadowTexture);
     scene.Release();
@@ -410,7 +447,7 @@ struct GlBackend::Impl {
     glActiveTexture(GL_TEXTURE0);
   }
 
-  void RenderShadowMap(const ShadowPass& sh) {
+  void RenderShadowMap(const ShadowPass& sh, const std::vector<DrawRun>& runs) {
     EnsureShadowMap(std::clamp(sh.mapSize, 16, 8192));
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
@@ -424,93 +461,126 @@ struct GlBackend::Impl {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     biasState = -12345;  // the cache no longer knows
-    for (const DrawItem& d : sh.casters) {
-      if (!d.mesh) continue;
+    for (const DrawRun& run : runs) {
+      const DrawItem& d = *run.item;
+      SetCull(run.state.cull == CullMode::Off ? CullMode::Off : CullMode::Back);
+      if (run.firstIndex >= 0) {
+        SetFrontFace(false);
+        glUniformMatrix4fv(shadowModel, 1, GL_FALSE, Matrix4x4::Identity().m);
+        glBindVertexArray(batchVao);
+        glDrawElements(GL_TRIANGLES, run.indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(run.firstIndex) * sizeof(std::uint32_t)));
+        ++stats.shadowDrawCalls;
+        stats.triangles += run.indexCount / 3;
+        continue;
+      }
       GpuMesh* g = EnsureMesh(*d.mesh);
       if (!g->drawable || g->indexCount == 0) continue;
-      if (d.material && d.material->cull == CullMode::Off)
-        SetCull(CullMode::Off);
-      else
-        SetCull(CullMode::Back);
       SetFrontFace(Determinant3(d.model) < 0);
       glUniformMatrix4fv(shadowModel, 1, GL_FALSE, d.model.m);
       glBindVertexArray(g->vao);
       glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
       ++stats.shadowDrawCalls;
+      stats.triangles += g->indexCount / 3;
     }
     glBindVertexArray(0);
     SetDepthBias(0);
   }
 
-  void DrawItems(const std::vector<DrawItem>& items, const FrameDescription& f, const CameraPass& pass,
-                 bool transparent) {
-    for (const DrawItem& d : items) {
-      const Material& m = *d.material;
-      Program& p = m.shader == ShaderKind::Lit ? lit : unlit;
+  void DrawRuns(const std::vector<DrawRun>& runs, const FrameDescription& f, const CameraPass& pass, bool transparent) {
+    for (const DrawRun& run : runs) {
+      const DrawItem& d = *run.item;
+      const DrawState& st = run.state;
+      const bool litShader = st.shader == ShaderKind::Lit;
+      Program& p = !litShader ? unlit : f.quality.pixelLighting ? lit : vertexLit;
       UseProgram(p.id);
-      int& stamp = m.shader == ShaderKind::Lit ? litStamp : unlitStamp;
+      int& stamp = litShader ? litStamp : unlitStamp;  // one lit program per frame
       if (stamp != passStamp) {
-        SetPassUniforms(p, m.shader == ShaderKind::Lit, f, pass);
+        SetPassUniforms(p, litShader, f, pass);
         stamp = passStamp;
       }
-      GpuMesh* g = nullptr;
+      GLuint vao = 0;
       GLsizei count = 0;
       GLintptr offset = 0;
-      if (d.mesh) {
-        g = EnsureMesh(*d.mesh);
+      const bool merged = run.firstIndex >= 0;
+      if (merged) {
+        vao = batchVao;
+        count = run.indexCount;
+        offset = static_cast<GLintptr>(run.firstIndex) * static_cast<GLintptr>(sizeof(std::uint32_t));
+      } else if (d.mesh) {
+        GpuMesh* g = EnsureMesh(*d.mesh);
         if (!g->drawable || g->indexCount == 0) continue;
+        vao = g->vao;
         count = g->indexCount;
       } else if (d.dynamic >= 0 && d.dynamic < static_cast<int>(dynamicRanges.size())) {
+        vao = dynamicVao;
         count = dynamicRanges[static_cast<size_t>(d.dynamic)].indexCount;
         offset = dynamicRanges[static_cast<size_t>(d.dynamic)].indexOffset;
-        if (count == 0) continue;
-      } else {
-        continue;
       }
-      SetBlend(transparent ? (m.blend == BlendMode::Opaque ? BlendMode::Transparent : m.blend) : BlendMode::Opaque);
-      SetCull(m.cull);
+      if (count == 0) continue;
+      SetBlend(st.blend);
+      SetCull(st.cull);
       SetDepthWrite(!transparent);
-      SetDepthBias(m.depthBias);
-      const Matrix4x4& model = d.mesh ? d.model : Matrix4x4::Identity();
+      SetDepthBias(st.depthBias);
+      // Merged and dynamic geometry is in world space already.
+      const Matrix4x4& model = d.mesh && !merged ? d.model : Matrix4x4::Identity();
       SetFrontFace(Determinant3(model) < 0);
-
-      const MaterialProperties* o = d.overrides;
-      auto color = [&](int id, const Color& fallback) {
-        Color c;
-        if (o && o->TryGetColor(id, c)) return c;
-        return m.properties.GetColor(id, fallback);
-      };
-      auto number = [&](int id, float fallback) {
-        float v;
-        if (o && o->TryGetFloat(id, v)) return v;
-        return m.properties.GetFloat(id, fallback);
-      };
-      Vector4 st;
-      if (!(o && o->TryGetVector(Material::kTextureScaleOffset, st)))
-        st = m.properties.GetVector(Material::kTextureScaleOffset, {1, 1, 0, 0});
-      const Texture* tex = o && o->GetTexture(Material::kMainTexture) ? o->GetTexture(Material::kMainTexture).get()
-                                                                      : m.mainTexture().get();
 
       const MeshUniforms& u = p.u;
       glUniformMatrix4fv(u.model, 1, GL_FALSE, model.m);
       float nm[9];
       NormalMatrix(model, nm);
       glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, nm);
-      const Color c = color(Material::kColor, Color::White());
-      glUniform4f(u.color, c.r, c.g, c.b, c.a);
-      SetColor3(u.emission, color(Material::kEmissionColor, Color::Black()));
-      glUniform2f(u.surface, math::Clamp01(number(Material::kSmoothness, 0.3f)),
-                  math::Clamp01(number(Material::kMetallic, 0.0f)));
-      glUniform4f(u.texST, st.x, st.y, st.z, st.w);
-      glUniform1i(u.blend, transparent ? (m.blend == BlendMode::Additive ? 2 : 1) : 0);
-      if (u.receiveShadows >= 0) glUniform1i(u.receiveShadows, d.receiveShadows ? 1 : 0);
-      glBindTexture(GL_TEXTURE_2D, EnsureTexture(tex));
+      glUniform4f(u.color, st.color.r, st.color.g, st.color.b, st.color.a);
+      SetColor3(u.emission, st.emission);
+      glUniform2f(u.surface, st.smoothness, st.metallic);
+      const Vector4& ts = st.textureScaleOffset;
+      glUniform4f(u.texST, ts.x, ts.y, ts.z, ts.w);
+      glUniform1i(u.blend, st.blend == BlendMode::Additive ? 2 : st.blend == BlendMode::Transparent ? 1 : 0);
+      if (u.receiveShadows >= 0) glUniform1i(u.receiveShadows, st.receiveShadows ? 1 : 0);
+      glBindTexture(GL_TEXTURE_2D, EnsureTexture(st.texture));
 
-      glBindVertexArray(g ? g->vao : dynamicVao);
+      glBindVertexArray(vao);
       glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset));
       ++stats.drawCalls;
+      stats.triangles += count / 3;
     }
     glBindVertexArray(0);
+  }
+
+  // Groups and merges every pass's draws, then uploads the merged geometry once for the frame.
+  void BuildRuns(const FrameDescription& f) {
+    batcher.Clear();
+    passRuns.resize(f.cameras.size());
+    for (size_t i = 0; i < f.cameras.size(); ++i) {
+      const CameraPass& pass = f.cameras[i];
+      PassRuns& runs = passRuns[i];
+      runs.shadow.clear();
+      if (pass.shadow.enabled) batcher.BuildShadow(pass.shadow.casters, runs.shadow);
+      batcher.BuildOpaque(pass.opaque, runs.opaque);
+      batcher.BuildTransparent(pass.transparent, runs.transparent);
+    }
+    const auto& vertices = batcher.vertices();
+    const auto& indices = batcher.indices();
+    if (indices.empty()) return;
+    BatchBuffers& b = batchSets[framesRendered % kBatchSets];
+    batchVao = b.vao;
+    const auto vertexBytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(BatchVertex));
+    const auto indexBytes = static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t));
+    glBindVertexArray(b.vao);  // its element binding is b.ibo
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    if (vertexBytes > b.vertexBytes) {
+      b.vertexBytes = vertexBytes + vertexBytes / 2;
+      glBufferData(GL_ARRAY_BUFFER, b.vertexBytes, nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertices.data());
+    if (indexBytes > b.indexBytes) {
+      b.indexBytes = indexBytes + indexBytes / 2;
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, b.indexBytes, nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, indices.data());
+    glBindVertexArray(0);
+    stats.uploadedBytes += static_cast<std::int64_t>(vertexBytes + indexBytes);
   }
 
   void DrawSky(const FrameDescription& f, const CameraPass& pass) {
@@ -625,6 +695,7 @@ struct GlBackend::Impl {
                 sy = static_cast<float>(sh) / static_cast<float>(size.y);
 
     UploadDynamic(f);
+    BuildRuns(f);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, sw, sh);
     glDisable(GL_SCISSOR_TEST);
@@ -634,10 +705,12 @@ struct GlBackend::Impl {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
-    for (const CameraPass& pass : f.cameras) {
+    for (size_t i = 0; i < f.cameras.size(); ++i) {
+      const CameraPass& pass = f.cameras[i];
+      const PassRuns& runs = passRuns[i];
       ++passStamp;
       if (pass.shadow.enabled) {
-        RenderShadowMap(pass.shadow);
+        RenderShadowMap(pass.shadow, runs.shadow);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
       }
       const int x = static_cast<int>(std::lround(pass.pixelRect.x * sx));
@@ -664,9 +737,9 @@ struct GlBackend::Impl {
         case CameraClearFlags::Nothing:
           break;
       }
-      DrawItems(pass.opaque, f, pass, false);
+      DrawRuns(runs.opaque, f, pass, false);
       if (pass.clearFlags == CameraClearFlags::Skybox) DrawSky(f, pass);
-      DrawItems(pass.transparent, f, pass, true);
+      DrawRuns(runs.transparent, f, pass, true);
     }
     glDisable(GL_SCISSOR_TEST);
     SetDepthWrite(true);
@@ -711,6 +784,9 @@ void GlBackend::Render(const FrameDescription& frame) {
 }
 const GlFrameStats& GlBackend::stats() const {
   return impl_->stats;
+}
+std::int64_t GlBackend::framesRendered() const {
+  return impl_->framesRendered;
 }
 bool GlBackend::ok() const {
   return impl_->ok;

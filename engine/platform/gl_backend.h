@@ -2,8 +2,10 @@
 // The OpenGL renderer (GL 3.3 core / GLES 3.0), a forward renderer: per camera a shadow map pass for
 // the sun, opaque draws front to back, the sky gradient at the far plane, transparent draws back to
 // front; then the 2D quads over the whole target. MSAA and the quality level's resolution scale
-// render the 3D scene into an offscreen target that is resolved into the window. Needs the window's
-// context current on the calling thread.
+// render the 3D scene into an offscreen target that is resolved into the window. Small meshes that
+// draw alike are merged into few draws (draw_batcher.h); a quality level without per-pixel lighting
+// draws lit surfaces with the per-vertex shader. Needs the window's context current on the calling
+// thread.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@ class Window;
 struct GlFrameStats {
   int drawCalls = 0;
   int shadowDrawCalls = 0;
+  std::int64_t triangles = 0;  // drawn, shadow pass included
   int meshUploads = 0;       // whole-mesh uploads this frame
   int meshRangeUploads = 0;  // partial re-uploads this frame
   std::int64_t uploadedBytes = 0;
@@ -39,7 +42,8 @@ class GlBackend final : public RenderBackend {
   bool SaveScreenshot(const std::string& path) const;
 
   const GlFrameStats& stats() const;
-  bool ok() const;  // shaders compiled; Render draws nothing otherwise
+  std::int64_t framesRendered() const;  // Render calls since the backend started
+  bool ok() const;                      // shaders compiled; Render draws nothing otherwise
 
  private:
   struct Impl;

@@ -181,6 +181,155 @@ void main() {
 }
 )";
 
+// Light worked out per vertex, for quality levels that turn per-pixel lighting off: the same light
+// model for the sun, the ambient and the sky reflection; point and spot lights (diffuse only), the
+// texture and the fog per pixel; no shadows received; cheaper gamma curves. On a CPU rasteriser the
+// per-pixel shader is most of the frame.
+inline constexpr const char* kVertexLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform vec4 uTexST;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec2 uSurface;       // smoothness, metallic
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyBottom;
+
+out vec2 vUV;
+out vec4 vColor;
+out vec3 vNormal;
+out vec3 vDiffuse;   // light that the per-pixel albedo multiplies (linear)
+out vec3 vAdded;     // specular, reflection and emission (linear)
+out vec3 vWorldPos;
+out float vSpecularAlpha;
+
+// Gamma 2, as the fragment side: where light multiplies albedo the curve cancels out, and a square
+// costs a fraction of a power per vertex.
+vec3 toLinear(vec3 c) { return c * c; }
+
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  gl_Position = uViewProj * world;
+  vUV = aUV * uTexST.xy + uTexST.zw;
+  vColor = aColor;
+
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  vec3 v = normalize(uCameraPos - world.xyz);
+  // Lit from the side that faces the camera, as the per-pixel shader's two-sided lighting does.
+  if (dot(n, v) < 0.0) n = -n;
+  float smoothness = uSurface.x, metallic = uSurface.y;
+  vec3 tint = toLinear((uColor * aColor).rgb);
+  vec3 f0 = mix(vec3(0.04), tint, metallic);
+  float shininess = exp2(10.0 * smoothness + 1.0);
+  float norm = (shininess + 8.0) / 25.0;
+  float nv = max(dot(n, v), 0.0);
+  float grazing = 1.0 - nv, grazing2 = grazing * grazing;
+  vec3 fresnel = f0 + (vec3(1.0) - f0) * (grazing2 * grazing2 * grazing) * smoothness;
+
+  vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
+  vec3 diffuse = toLinear(ambient);
+  vec3 r = reflect(-v, n);
+  vec3 sky = r.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, clamp(r.y * 1.5, 0.0, 1.0))
+                        : mix(uSkyHorizon, uSkyBottom, clamp(-r.y * 3.0, 0.0, 1.0));
+  vec3 added = toLinear(sky) * fresnel * smoothness * 0.6;
+  float specularAlpha = 0.0;
+
+  vec3 l = -uSunDir;
+  float ndotl = max(dot(n, l), 0.0);
+  if (ndotl > 0.0) {
+    vec3 sun = toLinear(uSunColor);
+    vec3 specular = fresnel * pow(max(dot(n, normalize(l + v)), 0.0), shininess) * norm * smoothness;
+    diffuse += sun * ndotl;
+    added += specular * sun * ndotl;
+    specularAlpha += dot(specular, vec3(0.333)) * ndotl;
+  }
+  vNormal = n;
+  vDiffuse = diffuse * (1.0 - metallic);
+  vAdded = added + toLinear(uEmission);
+  vSpecularAlpha = specularAlpha;
+  vWorldPos = world.xyz;
+}
+)";
+
+inline constexpr const char* kVertexLitFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vDiffuse;
+in vec3 vAdded;
+in vec3 vWorldPos;
+in vec3 vNormal;
+in float vSpecularAlpha;
+layout(location = 0) out vec4 fragColor;
+
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform int uBlend;          // 0 opaque, 1 alpha blended, 2 additive
+uniform vec3 uCameraPos;
+uniform vec4 uFog;           // mode (0 off, 1 linear, 2 exp, 3 exp2), density, start, end
+uniform vec3 uFogColor;
+uniform vec2 uSurface;       // smoothness, metallic
+uniform int uLightCount;
+uniform vec4 uLightPos[8];   // xyz position, w 1 / range^2
+uniform vec4 uLightColor[8]; // rgb colour x intensity, w cos inner (spot)
+uniform vec4 uLightSpot[8];  // xyz direction, w cos outer (spot), < -1 for point lights
+
+void main() {
+  // Point and spot lights stay per pixel (diffuse only): their reach is a few metres, less than a
+  // ground quad, so per vertex they would smear over whole quads or miss them.
+  vec3 diffuse = vDiffuse;
+  vec3 n = normalize(vNormal);
+  for (int i = 0; i < 8; ++i) {
+    if (i >= uLightCount) break;
+    vec3 toLight = uLightPos[i].xyz - vWorldPos;
+    float d2 = dot(toLight, toLight);
+    float fall = clamp(1.0 - d2 * uLightPos[i].w, 0.0, 1.0);
+    if (fall <= 0.0) continue;
+    vec3 ld = toLight * inversesqrt(max(d2, 1e-6));
+    if (uLightSpot[i].w > -1.5)
+      fall *= smoothstep(uLightSpot[i].w, uLightColor[i].w, dot(-ld, uLightSpot[i].xyz));
+    vec3 c = uLightColor[i].rgb;
+    diffuse += c * c * (max(dot(n, ld), 0.0) * fall * fall * (1.0 - uSurface.y));
+  }
+  // Fog stays per pixel: ground quads tens of metres long would smear it.
+  float fog = 1.0;
+  if (uFog.x > 0.5) {
+    float dist = distance(vWorldPos, uCameraPos);
+    if (uFog.x < 1.5) fog = clamp((uFog.w - dist) / max(uFog.w - uFog.z, 1e-3), 0.0, 1.0);
+    else if (uFog.x < 2.5) fog = exp(-uFog.y * dist);
+    else fog = exp(-(uFog.y * dist) * (uFog.y * dist));
+  }
+  vec4 base = uColor * texture(uMainTex, vUV) * vColor;
+  // Gamma 2 instead of 2.2 both ways: a square and a square root instead of two powers per pixel.
+  vec3 color = base.rgb * base.rgb * diffuse + vAdded;
+  vec3 screen = sqrt(clamp(color, 0.0, 1.0));
+  float alpha = base.a;
+  if (uBlend == 2) {
+    fragColor = vec4(screen * alpha * fog, 0.0);
+  } else {
+    vec3 c = mix(uFogColor, screen, fog);
+    if (uBlend == 0) {
+      fragColor = vec4(c, 1.0);
+    } else {
+      alpha = clamp(alpha + vSpecularAlpha, 0.0, 1.0);
+      fragColor = vec4(c * alpha, alpha);
+    }
+  }
+}
+)";
+
 inline constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uModel;

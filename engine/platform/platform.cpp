@@ -13,21 +13,25 @@
 namespace engine {
 
 namespace {
-// Forwards to the platform's GL backend while it lives; after that it draws nothing.
+// Forwards to the platform's GL backend while it lives and the run loop wants the frame drawn; after
+// that it draws nothing.
 class ForwardingBackend final : public RenderBackend {
  public:
-  explicit ForwardingBackend(std::weak_ptr<GlBackend> target) : target_(std::move(target)) {}
+  ForwardingBackend(std::weak_ptr<GlBackend> target, std::shared_ptr<const bool> draw)
+      : target_(std::move(target)), draw_(std::move(draw)) {}
   Vector2Int targetSize() const override {
     auto t = target_.lock();
     return t ? t->targetSize() : Vector2Int{1280, 720};
   }
   void Render(const FrameDescription& frame) override {
+    if (!*draw_) return;
     if (auto t = target_.lock()) t->Render(frame);
   }
   const char* name() const override { return "gl"; }
 
  private:
   std::weak_ptr<GlBackend> target_;
+  std::shared_ptr<const bool> draw_;
 };
 
 constexpr int kScancodeF11 = 68;  // USB HID usage id
@@ -51,7 +55,7 @@ Platform::~Platform() {
 }
 
 std::unique_ptr<RenderSystem> Platform::CreateRenderSystem() {
-  return std::make_unique<RenderSystem>(std::make_unique<ForwardingBackend>(backend_));
+  return std::make_unique<RenderSystem>(std::make_unique<ForwardingBackend>(backend_, drawFrames_));
 }
 
 int Platform::Run(Runtime& runtime, const RunSettings& settings) {
@@ -106,7 +110,13 @@ int Platform::Run(Runtime& runtime, const RunSettings& settings) {
           Quad2D::FromRect(Rect(x + full * 0.5f, y - unit, unit, height + 2 * unit), whole, nullptr, Color::White()));
     }
 
+    // A screenshot run simulates every frame but draws only the one it saves: the pictures cost a
+    // frame each, not the whole run. The frame description is still built, so the game sees the same
+    // visibility either way.
+    const bool saving = !settings.screenshotPath.empty();
+    *drawFrames_ = !saving || runtime.time().frameCount() + 1 >= settings.screenshotFrame;
     runtime.Frame(settings.fixedFrameDt > 0 ? settings.fixedFrameDt : realDt);
+    *drawFrames_ = true;
     if (screenSleepAllowed != runtime.screen().sleepAllowed) {
       screenSleepAllowed = runtime.screen().sleepAllowed;
       window_->SetScreenSaverEnabled(*screenSleepAllowed);
@@ -116,7 +126,7 @@ int Platform::Run(Runtime& runtime, const RunSettings& settings) {
       exitCode = backend_->SaveScreenshot(settings.screenshotPath) ? 0 : 1;
       break;
     }
-    window_->Present();
+    if (!saving) window_->Present();
     timer.Add(realDt, backend_->stats().drawCalls);
     if (runtime.quitRequested() || (settings.frames && frame >= *settings.frames)) break;
 

@@ -24,7 +24,8 @@ class Runtime;
 
 struct RunSettings {
   std::optional<std::int64_t> frames;  // stop after this many frames
-  std::string screenshotPath;          // non-empty: write frame `screenshotFrame` to this PNG, then stop
+  std::string screenshotPath;          // non-empty: write frame `screenshotFrame` to this PNG, then stop;
+                                       // the frames before it are simulated, not drawn
   std::int64_t screenshotFrame = 60;
   float fixedFrameDt = 0;          // > 0: every frame advances this much game time (s); 0: the real clock
   bool showFrameTime = false;      // a frame-time bar in the bottom-left corner
@@ -50,6 +51,7 @@ class Platform {
   Platform() = default;
   std::unique_ptr<Window> window_;
   std::shared_ptr<GlBackend> backend_;
+  std::shared_ptr<bool> drawFrames_ = std::make_shared<bool>(true);  // false: render systems skip the GL draw
 };
 
 }  // namespace engine

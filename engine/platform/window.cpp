@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <link.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -124,11 +125,24 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s) {
   }
   dl_iterate_phdr(PinGlDriver, nullptr);
   w->SetVsync(s.vsync);
-  w->glDescription_ = Format("{0} on {1}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  w->glDescription_ = Format("{0} on {1}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), renderer);
+  w->softwareRenderer_ = IsSoftwareGlRenderer(renderer ? renderer : "");
   const Vector2Int d = w->drawableSize();
   Log::Info("Window: {0}x{1} pixels, {2}, video driver {3}", d.x, d.y, w->glDescription_, w->driver_);
   return w;
+}
+
+bool IsSoftwareGlRenderer(std::string_view renderer) {
+  // Mesa's CPU rasterisers, Google's, and Microsoft's fallback; matched without letter case.
+  static constexpr std::string_view kNames[] = {
+      "llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic", "basic render",
+  };
+  std::string lower(renderer);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view name : kNames)
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
 }
 
 Window::~Window() {

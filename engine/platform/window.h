@@ -5,6 +5,7 @@
 // run on a headless machine (Mesa llvmpipe). Only one window at a time.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/vector2_int.h"
 #include "engine/platform/platform_events.h"
@@ -55,6 +56,8 @@ class Window {
   bool isOffscreen() const { return offscreen_; }
   const std::string& videoDriver() const { return driver_; }
   const std::string& glDescription() const { return glDescription_; }
+  // The GL driver draws on the CPU (llvmpipe and the like): every pixel is expensive.
+  bool isSoftwareRenderer() const { return softwareRenderer_; }
 
   // Shows the frame drawn since the last call.
   void Present();
@@ -73,6 +76,10 @@ class Window {
   bool quit_ = false;
   std::string driver_;
   std::string glDescription_;
+  bool softwareRenderer_ = false;
 };
+
+// Whether a GL_RENDERER string names a renderer that runs on the CPU.
+bool IsSoftwareGlRenderer(std::string_view renderer);
 
 }  // namespace engine

@@ -6,9 +6,9 @@ namespace engine {
 
 QualitySettings::QualitySettings() {
   levels_ = {
-      {"Low", false, 512, 30, false, 1, 0.75f, 2},
-      {"Medium", true, 1024, 40, false, 2, 1.0f, 4},
-      {"High", true, 2048, 60, true, 4, 1.0f, 8},
+      {"Low", false, 512, 30, false, 1, 0.75f, 2, false},
+      {"Medium", true, 1024, 40, false, 2, 1.0f, 4, true},
+      {"High", true, 2048, 60, true, 4, 1.0f, 8, true},
   };
   current_ = 2;
 }

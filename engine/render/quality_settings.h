@@ -15,6 +15,8 @@ struct QualityLevel {
   int msaa = 4;               // samples per pixel; 1 = off
   float resolutionScale = 1;  // 3D scene resolution relative to the screen (0.25..1); UI stays sharp
   int pixelLightCount = 8;    // point and spot lights lit per frame, nearest and brightest first (0..8)
+  bool pixelLighting = true;  // off: light worked out per vertex (a fraction of the cost on weak and
+                              // software GPUs); surfaces then receive no shadows
 };
 
 class QualitySettings {

@@ -43,6 +43,20 @@ TEST(Options, DriveAndTelemetryFlags) {
   EXPECT_EQ(Parse({}).options.telemetryEvery, 1);
 }
 
+TEST(Options, QualityLevelsByName) {
+  struct Case {
+    std::string_view value;
+    int level;
+  };
+  const Case cases[] = {{"low", 0}, {"medium", 1}, {"high", 2}};
+  for (const Case& c : cases) {
+    ParseResult r = Parse({"--quality", c.value});
+    ASSERT_EQ(r.error, "") << c.value;
+    EXPECT_EQ(r.options.quality, c.level) << c.value;
+  }
+  EXPECT_FALSE(Parse({}).options.quality.has_value()) << "no flag: the stored or the machine's level";
+}
+
 TEST(Options, BadFlagsNameTheProblem) {
   struct Case {
     std::vector<std::string_view> args;
@@ -58,6 +72,9 @@ TEST(Options, BadFlagsNameTheProblem) {
       {{"--drive"}, "--drive needs a value"},
       {{"--telemetry", ""}, "bad value for --telemetry"},
       {{"--telemetry-every", "0"}, "bad value for --telemetry-every"},
+      {{"--quality"}, "--quality needs a value"},
+      {{"--quality", "ultra"}, "bad value for --quality"},
+      {{"--quality", "2"}, "bad value for --quality"},
       {{"--fly"}, "unknown option --fly"},
   };
   for (const Case& c : cases) {

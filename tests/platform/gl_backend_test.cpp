@@ -189,26 +189,29 @@ TEST_F(GlTest, VertexColoursTexturesEmissionBlocksAndGlassReachThePixels) {
        },
        kGreen},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Open();
-    Camera& cam = AddCamera({0, 0, -3}, {0, 0, 0});
-    cam.clearFlags = CameraClearFlags::SolidColor;
-    cam.backgroundColor = Color::Black();
-    auto quad = MakeQuad(2, 2);
-    auto mat = Material::Lit(Color::White());
-    MeshRenderer& r = Add(quad, mat, {});
-    c.setup(*quad, *mat, r);
-    Draw();
-    const Pixel p = At(width / 2.0f, height / 2.0f);
-    const int v[3] = {p.r, p.g, p.b};
-    EXPECT_GT(v[c.dominant], 40) << p.r << " " << p.g << " " << p.b;
-    for (int k = 0; k < 3; ++k) {
-      if (k == c.dominant) continue;
-      EXPECT_GT(v[c.dominant], v[k] + 30) << p.r << " " << p.g << " " << p.b;
+  for (const bool pixelLighting : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(pixelLighting ? "lit per pixel" : "lit per vertex");
+      Open();
+      render->quality.level(render->quality.level()).pixelLighting = pixelLighting;
+      Camera& cam = AddCamera({0, 0, -3}, {0, 0, 0});
+      cam.clearFlags = CameraClearFlags::SolidColor;
+      cam.backgroundColor = Color::Black();
+      auto quad = MakeQuad(2, 2);
+      auto mat = Material::Lit(Color::White());
+      MeshRenderer& r = Add(quad, mat, {});
+      c.setup(*quad, *mat, r);
+      Draw();
+      const Pixel p = At(width / 2.0f, height / 2.0f);
+      const int v[3] = {p.r, p.g, p.b};
+      EXPECT_GT(v[c.dominant], 40) << p.r << " " << p.g << " " << p.b;
+      for (int k = 0; k < 3; ++k) {
+        if (k == c.dominant) continue;
+        EXPECT_GT(v[c.dominant], v[k] + 30) << p.r << " " << p.g << " " << p.b;
+      }
+      TearDown();
     }
-    TearDown();
-  }
 
   // Blue glass in front of a red unlit wall: both show through.
   Open();
@@ -220,6 +223,75 @@ TEST_F(GlTest, VertexColoursTexturesEmissionBlocksAndGlassReachThePixels) {
   EXPECT_GT(mixed.b, 60);
   EXPECT_GT(mixed.r, 60);
   EXPECT_LT(mixed.r + 40, wall.r);
+}
+
+// Lighting per vertex (the cheap levels) gives what lighting per pixel gives, within a few steps
+// per channel: the sun on the sides of a box, the ground, and a lamp close over a ground whose
+// triangles are far larger than the lamp's reach.
+TEST_F(GlTest, LightingPerVertexMatchesLightingPerPixel) {
+  struct Probe {
+    const char* what;
+    Vector3 world;
+  };
+  const Probe probes[] = {
+      {"box front", {0, 1, -1}},
+      {"box top", {0, 2, 0}},
+      {"lit ground", {-6, 0, -2}},
+      {"under the lamp", {5, 0, -2}},
+      {"ground out of the lamp's reach", {-5, 0, 3}},
+  };
+  Pixel seen[2][std::size(probes)];
+  for (const bool pixelLighting : {true, false}) {
+    Open();
+    render->quality.level(render->quality.level()).pixelLighting = pixelLighting;
+    render->quality.level(render->quality.level()).shadows = false;
+    render->settings.fog = false;
+    SceneObject& sun = runtime->activeScene().CreateObject("Sun");
+    sun.transform().SetEulerAngles({50, 30, 0});
+    sun.AddComponent<Light>().intensity = 0.6f;
+    SceneObject& lamp = runtime->activeScene().CreateObject("Lamp");
+    lamp.transform().SetPosition({5, 1, -2});
+    Light& l = lamp.AddComponent<Light>();
+    l.type = LightType::Point;
+    l.color = Color(0.2f, 0.3f, 1.0f);
+    l.intensity = 2;
+    l.range = 3;
+    Camera& cam = AddCamera({0, 6, -12}, {0, 0, 0});
+    Add(MakeBox({2, 2, 2}), Material::Lit(Color::Red()), {0, 1, 0});
+    Add(MakePlane(60, 60, 1), Material::Lit(Color::Gray()), {});
+    Draw();
+    for (size_t i = 0; i < std::size(probes); ++i) seen[pixelLighting ? 0 : 1][i] = AtWorld(cam, probes[i].world);
+    TearDown();
+  }
+  for (size_t i = 0; i < std::size(probes); ++i) {
+    const Pixel a = seen[0][i], b = seen[1][i];
+    SCOPED_TRACE(probes[i].what);
+    EXPECT_NEAR(a.r, b.r, 24) << "per pixel " << a.r << " " << a.g << " " << a.b << ", per vertex " << b.r << " " << b.g
+                              << " " << b.b;
+    EXPECT_NEAR(a.g, b.g, 24);
+    EXPECT_NEAR(a.b, b.b, 24);
+  }
+  EXPECT_GT(seen[1][3].b, seen[1][4].b + 40) << "the lamp lights the ground under it";
+}
+
+// Small parts that look alike draw as one call, each where its own draw would have put it: moved,
+// turned, and mirrored (whose faces must still face the camera).
+TEST_F(GlTest, SmallPartsOfOneLookDrawInOneCallWhereEachBelongs) {
+  Open();
+  Camera& cam = AddCamera({0, 0, -10}, {0, 0, 0});
+  cam.clearFlags = CameraClearFlags::SolidColor;
+  cam.backgroundColor = Color::Black();
+  auto red = Material::Unlit(Color::Red());
+  const Vector3 places[] = {{-4, 2, 0}, {0, 2, 0}, {4, 2, 0}, {-4, -2, 0}, {0, -2, 0}, {4, -2, 0}};
+  for (size_t i = 0; i < std::size(places); ++i) {
+    MeshRenderer& r = Add(MakeQuad(1.5f, 1.5f), red, places[i]);
+    if (i == 1) r.transform().SetLocalEulerAngles({0, 0, 45});
+    if (i == 4) r.transform().SetLocalScale({-1, 1, 1});  // mirrored
+  }
+  Draw();
+  for (const Vector3& p : places) EXPECT_TRUE(AtWorld(cam, p).Reddish()) << p.x << ", " << p.y;
+  EXPECT_LT(AtWorld(cam, {2, 0, 0}).r, 30) << "nothing between the parts";
+  EXPECT_EQ(platform->backend().stats().drawCalls, 1);
 }
 
 TEST_F(GlTest, TheSkyRunsFromTheTopColourToTheBottomColour) {

@@ -287,10 +287,10 @@ int main(int argc, char** argv) {
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
   const FrameDescription& f = rs.lastFrame();
-  std::printf("%dx%d %s quality %s: %.2f ms/frame, %d draw items, %d shadow casters, %d draw calls\n",
+  const GlFrameStats& gl = platform->backend().stats();
+  std::printf("%dx%d %s quality %s: %.2f ms/frame, %d draw items, %d shadow casters, %d draw calls, %lld triangles\n",
               platform->window().drawableSize().x, platform->window().drawableSize().y,
               platform->window().isGles() ? "GLES" : "GL", rs.quality.current().name.c_str(), ms, f.stats.drawItems,
-              f.stats.shadowCasters,
-              platform->backend().stats().drawCalls + platform->backend().stats().shadowDrawCalls);
+              f.stats.shadowCasters, gl.drawCalls + gl.shadowDrawCalls, static_cast<long long>(gl.triangles));
   return 0;
 }
