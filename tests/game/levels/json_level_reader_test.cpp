@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/json/json_record.h"
 #include "tests/game/levels/level_test_files.h"
@@ -21,7 +22,7 @@ class JSONLevelReaderTest : public LevelFolderTest {
   void Fill(int count) {
     for (int n = 1; n <= count; ++n) ASSERT_EQ(JSONLevelReader::WriteLevel(config_, Marked(n, Mark(n)), n), "");
   }
-  static std::string Mark(int n) { return "L" + std::to_string(n); }
+  static std::string Mark(int n) { return engine::Format("L{0}", n); }
   std::string MarkOf(int n) {
     std::optional<LevelJSON> level = JSONLevelReader::ReadLevel(config_, n);
     return level && !level->objects.empty() ? level->objects[0].n : "none";
