@@ -31,8 +31,8 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
-#include "game/services/ads_settings.h"
 #include "game/core/settings.h"
+#include "game/services/ads_settings.h"
 
 namespace app {
 
@@ -158,6 +158,7 @@ std::string HelpText() {
 
 int Run(const Options& given) {
   QuietLog quiet(given.quiet);
+  if (given.levels) return RunLevelCommand(*given.levels, given.levelsDir);
   Options options = given;
   options.driveFile = FindContentFile(options.driveFile);
 

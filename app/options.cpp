@@ -25,6 +25,9 @@ std::string Usage() {
          "  --telemetry FILE    write the car's telemetry, one JSON line per physics step\n"
          "  --telemetry-every N one telemetry line every N physics steps (default 1)\n"
          "  --car NAME          the car on the proving ground (default: the drive file's, else Hatch)\n"
+         "  --levels count | read N | write N FILE | delete N\n"
+         "                      the level files: print JSON and exit\n"
+         "  --levels-dir DIR    level files of --levels (default content/resources/LevelForge)\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }
@@ -49,6 +52,17 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       o.quiet = true;
     } else if (flag == "--help" || flag == "-h") {
       o.help = true;
+    } else if (flag == "--levels") {
+      o.levels = ParseLevelCommand(args, i, r.error);
+      if (!o.levels) break;
+    } else if (flag == "--levels-dir") {
+      auto v = value();
+      if (!v) break;
+      if (v->empty()) {
+        bad(*v);
+        break;
+      }
+      o.levelsDir = std::filesystem::path(std::string(*v));
     } else if (flag == "--frames") {
       auto v = value();
       if (!v) break;

@@ -70,6 +70,32 @@ std::string CheckObject(const LevelJSONGameObject& o, const std::string& path) {
   return {};
 }
 
+// Reads a record with the checks every level text gets; `error` says what is wrong when it fails.
+template <typename T>
+std::optional<T> ReadChecked(std::string_view text, std::string& error) {
+  if (JsonDepth(text) > JSONLevelReader::kMaxJsonDepth) {
+    error = engine::Format("nested deeper than {0} brackets", JSONLevelReader::kMaxJsonDepth);
+    return std::nullopt;
+  }
+  engine::JsonRead<T> read = engine::ReadJson<T>(text);
+  if (!read.value) {
+    error = read.error;
+    return std::nullopt;
+  }
+  for (const engine::JsonIssue& issue : read.issues)
+    if (issue.message != kUnknownField) {
+      error = issue.Text();
+      return std::nullopt;
+    }
+  return std::move(read.value);
+}
+
+std::string CheckLevel(const LevelJSON& level, const std::string& path) {
+  for (size_t j = 0; j < level.objects.size(); ++j)
+    if (std::string e = CheckObject(level.objects[j], engine::Format("{0}objects[{1}]", path, j)); !e.empty()) return e;
+  return {};
+}
+
 LevelFile Load(const LevelForgeConfig& config, int k) {
   LevelFile file;
   const std::filesystem::path path = JSONLevelReader::FilePath(config, k);
@@ -83,32 +109,18 @@ LevelFile Load(const LevelForgeConfig& config, int k) {
     return file;
   }
   file.text = std::move(*text);
-  if (JsonDepth(file.text) > JSONLevelReader::kMaxJsonDepth) {
-    file.error = engine::Format("nested deeper than {0} brackets", JSONLevelReader::kMaxJsonDepth);
-    return file;
-  }
-  engine::JsonRead<LevelJSONData> read = engine::ReadJson<LevelJSONData>(file.text);
-  if (!read.value) {
-    file.error = read.error;
-    return file;
-  }
-  for (const engine::JsonIssue& issue : read.issues)
-    if (issue.message != kUnknownField) {
-      file.error = issue.Text();
-      return file;
-    }
-  if (!read.value->levels) {
+  std::optional<LevelJSONData> data = ReadChecked<LevelJSONData>(file.text, file.error);
+  if (!data) return file;
+  if (!data->levels) {
     file.error = "has no \"levels\" array";
     return file;
   }
-  file.levels = std::move(*read.value->levels);
+  file.levels = std::move(*data->levels);
   for (size_t i = 0; i < file.levels.size(); ++i)
-    for (size_t j = 0; j < file.levels[i].objects.size(); ++j)
-      if (std::string e = CheckObject(file.levels[i].objects[j], engine::Format("levels[{0}].objects[{1}]", i, j));
-          !e.empty()) {
-        file.error = e;
-        return file;
-      }
+    if (std::string e = CheckLevel(file.levels[i], engine::Format("levels[{0}].", i)); !e.empty()) {
+      file.error = e;
+      return file;
+    }
   file.state = LevelFile::State::Ok;
   return file;
 }
@@ -223,6 +235,13 @@ std::string Commit(const std::filesystem::path& folder, const std::vector<FileCh
 
 }  // namespace
 
+std::optional<LevelJSON> JSONLevelReader::ParseLevel(std::string_view text, std::string& error) {
+  std::optional<LevelJSON> level = ReadChecked<LevelJSON>(text, error);
+  if (level) error = CheckLevel(*level, "");
+  if (!error.empty()) return std::nullopt;
+  return level;
+}
+
 std::filesystem::path JSONLevelReader::FilePath(const LevelForgeConfig& config, int fileIndex) {
   return config.folder / (config.fileName + "_" + std::to_string(fileIndex) + ".json");
 }
@@ -290,7 +309,7 @@ std::string JSONLevelReader::DeleteLevel(const LevelForgeConfig& config, int lev
   std::vector<LevelFile> files = LoadConsecutive(config);
   const int count = CountOf(files);
   if (levelNumber <= 0 || levelNumber > count)
-    return "There is no level " + std::to_string(levelNumber) + " (" + std::to_string(count) + " levels)";
+    return "There is no level " + std::to_string(levelNumber) + "; the store holds " + std::to_string(count);
   std::vector<LevelJSON> all;
   all.reserve(static_cast<size_t>(count));
   for (LevelFile& f : files)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/levels/level_json.h"
 
@@ -33,6 +34,10 @@ class JSONLevelReader {
   // Removes level n and moves every later level down by one (their "level" values too); a last file
   // left empty is deleted. Empty text on success, else why nothing changed.
   static std::string DeleteLevel(const LevelForgeConfig& config, int levelNumber);
+
+  // One level record from text (a file given to the level command, say), with the checks a level
+  // file gets: none, and `error` saying what is wrong, when it would not be accepted in a file.
+  static std::optional<LevelJSON> ParseLevel(std::string_view text, std::string& error);
 
   // File k of the configuration (k >= 1).
   static std::filesystem::path FilePath(const LevelForgeConfig& config, int fileIndex);
