@@ -31,8 +31,8 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
-#include "game/core/settings.h"
 #include "game/services/ads_settings.h"
+#include "game/core/settings.h"
 
 namespace app {
 

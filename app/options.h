@@ -21,16 +21,16 @@ struct Options {
   std::filesystem::path screenshot;    // write a PNG of the last frame (--frames, default 60) and exit
   int windowWidth = 1280;              // window size (px)
   int windowHeight = 720;
-  std::filesystem::path inputFile;      // a scripted input timeline instead of (or with) the devices
-  bool mobile = false;                  // play the phone layout: mobile platform, mouse as touch
-  std::filesystem::path audioOut;       // also write the mixed sound to this WAV file
-  std::filesystem::path driveFile;      // a drive file (JSON control keys) drives the car
-  std::filesystem::path telemetryFile;  // the car's telemetry, one JSON line per row
-  int telemetryEvery = 1;               // physics steps per telemetry row
-  std::string car;                      // car on the proving ground (default: the drive's, else Hatch)
-  std::optional<LevelCommand> levels;   // --levels: run a level-store command instead of the game
-  std::filesystem::path levelsDir;      // level files for --levels; empty = the checkout's
-  bool quiet = false;                   // log errors only
+  std::filesystem::path inputFile;     // a scripted input timeline instead of (or with) the devices
+  bool mobile = false;                 // play the phone layout: mobile platform, mouse as touch
+  std::filesystem::path audioOut;      // also write the mixed sound to this WAV file
+  std::filesystem::path driveFile;     // a drive file (JSON control keys) drives the car
+  std::filesystem::path telemetryFile; // the car's telemetry, one JSON line per row
+  int telemetryEvery = 1;              // physics steps per telemetry row
+  std::string car;                     // car on the proving ground (default: the drive's, else Hatch)
+  std::optional<LevelCommand> levels;  // --levels: a level-store command instead of the game
+  std::filesystem::path levelsDir;     // level files of --levels; empty = the checkout's
+  bool quiet = false;                  // log errors only
   bool help = false;
 };
 
