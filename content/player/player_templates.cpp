@@ -8,10 +8,10 @@
 #include "engine/scene/template.h"
 #include "engine/ui/rect_transform.h"
 #include "game/camera/camera_controller.h"
+#include "game/core/settings.h"
 #include "game/feedback/car_state_ui.h"
 #include "game/player/car_controller_input.h"
 #include "game/player/player_controller.h"
-#include "game/core/settings.h"
 
 namespace content {
 namespace {

@@ -27,8 +27,8 @@ using engine::Quaternion;
 using engine::SceneObject;
 using engine::Vector3;
 using game::GroundType;
-using kit::MaterialPtr;
 using kit::Lit;
+using kit::MaterialPtr;
 using kit::Visual;
 using L = CrashTestLayout;
 

@@ -42,34 +42,33 @@ void AddHull(SceneObject* part) {
 }
 
 void AddTrim(SceneObject& parent, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
-             std::shared_ptr<engine::Material> material, const Vector3& position, float health,
+             std::shared_ptr<engine::Material> material, const Vector3& position,
              const Quaternion& rotation = Quaternion::Identity()) {
   SceneObject& o = kit::Visual(parent, name, std::move(mesh), std::move(material), position, rotation);
-  o.AddComponent<game::MoveableDO>().Health = health;
+  o.AddComponent<game::MoveableDO>();
 }
 
 // Mirrors on the front doors, number plates on the bumpers, the exhaust tip under the rear bumper.
 void BuildTrim(SceneObject& body, const game::CarTuning& t, const CarPanels& panels,
                const std::shared_ptr<engine::Material>& paint) {
   const game::BodyTuning& b = t.Body;
-  const float health = t.Damage.Health.Trim;
   for (const DoorPlace& d : panels.doors) {
     if (!d.front || !d.door) continue;
     const Vector3 at{static_cast<float>(d.side) * (b.Width * 0.5f + 0.07f), b.Clearance + b.Height + 0.04f,
                      d.zFront - 0.15f};
     AddTrim(*d.door, d.side < 0 ? "MirrorLeft" : "MirrorRight", MakeRoundedBox({0.17f, 0.1f, 0.07f}, 0.03f, 3), paint,
-            at - d.door->transform().localPosition(), health);
+            at - d.door->transform().localPosition());
   }
   auto plate = kit::Lit({0.92f, 0.92f, 0.88f, 1}, "NumberPlate", 0.4f);
   for (SceneObject* bumper : {panels.bumperFront, panels.bumperRear}) {
     if (!bumper) continue;
     const bool front = bumper == panels.bumperFront;
     AddTrim(*bumper, front ? "PlateFront" : "PlateRear", MakeRoundedBox({0.52f, 0.12f, 0.012f}, 0.005f, 4), plate,
-            {0, 0, front ? 0.116f : -0.116f}, health);
+            {0, 0, front ? 0.116f : -0.116f});
   }
   auto chrome = kit::Lit({0.75f, 0.76f, 0.78f, 1}, "Exhaust", 0.8f, 0.9f);
   AddTrim(body, "ExhaustTip", engine::MakeCylinder(0.035f, 0.035f, 0.22f, 12), chrome,
-          {-b.Width * 0.28f, b.Clearance - 0.02f, -b.Length * 0.5f - 0.02f}, health,
+          {-b.Width * 0.28f, b.Clearance - 0.02f, -b.Length * 0.5f - 0.02f},
           Quaternion::AngleAxis(90.0f, Vector3::Right()));
 }
 
@@ -99,14 +98,7 @@ void BuildCarDamage(SceneObject& root, const game::CarTuning& t) {
   BuildLamps(body, t);
   BuildTrim(body, t, panels, paint);
 
-  const game::DamageTuning& d = t.Damage;
   auto& damage = root.AddComponent<game::VehicleDamageController>();
-  damage.DamageFactor = d.DamageFactor;
-  damage.MaxCollisionMagnitude = d.MaxCollisionMagnitude;
-  damage.MaxDeformRadiusInMaxMag = d.MaxDeformRadiusInMaxMag;
-  damage.DeformMultiplier = d.DeformMultiplier;
-  damage.DamageDistanceCurve = std::make_shared<engine::Curve>(d.DamageDistanceCurve);
-  damage.SmoothRestoreSpeed = d.SmoothRestoreSpeed;
   // Wheels take their damage as a wobble, not as dents in a spinning tyre.
   for (game::Wheel* wheel : root.GetComponentsInChildren<game::Wheel>(true))
     damage.IgnoreFindInChildsMeshesAndColliders.emplace_back(&wheel->transform());

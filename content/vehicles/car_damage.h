@@ -4,7 +4,8 @@
 //     damage controller reassigns after every dent, so the shape follows the bodywork);
 //   - panels that come loose and tear off (car_panels), glass panes and lamps (car_glass), trim that
 //     impacts shove about: mirrors, number plates, the exhaust tip;
-//   - the VehicleDamageController on the root, set up from the tuning file's "Damage" block.
+//   - the VehicleDamageController on the root.
+// Their numbers (strengths, masses, health) come from the tuning's "damage" block through ApplyTuning.
 #include "game/vehicle/car_tuning.h"
 
 namespace engine {

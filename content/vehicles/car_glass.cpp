@@ -97,10 +97,9 @@ struct PaneLooks {
 };
 
 void MakePane(SceneObject& parent, const std::string& name, const Vector3& size, const Vector3& position,
-              const Quaternion& rotation, float health, Shards sound, const PaneLooks& looks) {
+              const Quaternion& rotation, Shards sound, const PaneLooks& looks) {
   SceneObject& o = kit::Visual(parent, name, engine::MakeBox(size), looks.glass, position, rotation);
   auto& pane = o.AddComponent<game::GlassDO>();
-  pane.Health = health;
   pane.BrokenGlassMaterial = looks.broken;
   pane.SoundShardsType = sound;
   pane.ShardsParticles =
@@ -121,7 +120,6 @@ constexpr LampLooks kTurn{{0.72f, 0.4f, 0.05f, 1}, {1.7f, 0.8f, 0.05f, 1}, {1.0f
 struct LampKit {
   std::shared_ptr<engine::Texture> cracks;
   std::shared_ptr<engine::Material> shards;
-  float health = 1.0f;
 };
 
 game::LightObject& MakeLamp(SceneObject& body, const std::string& name, game::CarLightType role, const LampLooks& looks,
@@ -134,7 +132,6 @@ game::LightObject& MakeLamp(SceneObject& body, const std::string& name, game::Ca
   auto& lamp = o.AddComponent<game::LightObject>();
   lamp.CarLightType = role;
   lamp.OnLightMaterial = on;
-  lamp.Health = lampKit.health;
   lamp.BrokenGlassMaterial = Broken((looks.lens * 0.45f).WithAlpha(1.0f), lampKit.cracks, name + "Broken");
   lamp.SoundShardsType = Shards::Easy;
   lamp.ShardsParticles = &AddShards(o, looks.shards, size.x * 0.4f, 16, lampKit.shards);
@@ -149,15 +146,14 @@ void BuildGlass(SceneObject& body, const BodyShape& shape, const game::CarTuning
   looks.glass = kit::Lit({0.07f, 0.09f, 0.12f, 1}, "CarGlass", 0.9f);
   looks.broken = Broken({0.62f, 0.66f, 0.7f, 1}, CrackTexture(), "CarGlassBroken");
   looks.shards = engine::Material::Particle(engine::BlendMode::Transparent, "GlassShards");
-  const game::PartHealthTuning& health = t.Damage.Health;
 
   const float halfW = shape.cabinHalfWidthAtGlass, halfL = shape.cabinHalfLengthAtGlass;
   const float slopeH = shape.glassHeight / std::cos(shape.endPitch * engine::math::kDeg2Rad);
   MakePane(body, "Windshield", {halfW * 1.7f, slopeH, 0.03f}, {0, shape.glassMidY, b.CabinOffset + halfL + 0.005f},
-           Quaternion::AngleAxis(-shape.endPitch, Vector3::Right()), health.Windshield, Shards::Hard, looks);
+           Quaternion::AngleAxis(-shape.endPitch, Vector3::Right()), Shards::Hard, looks);
   MakePane(body, "RearWindow", {halfW * 1.6f, slopeH * 0.9f, 0.03f},
            {0, shape.glassMidY, b.CabinOffset - halfL - 0.005f},
-           Quaternion::AngleAxis(shape.endPitch, Vector3::Right()), health.RearWindow, Shards::Medium, looks);
+           Quaternion::AngleAxis(shape.endPitch, Vector3::Right()), Shards::Medium, looks);
 
   // The side glass band, split at the doors; what lies behind the last door stays with the body.
   const float band = shape.sideGlassLength;
@@ -178,19 +174,18 @@ void BuildGlass(SceneObject& body, const BodyShape& shape, const game::CarTuning
       if (z1 - z0 < kShortest) continue;
       const Vector3 at = glassAt + Vector3(0, 0, (z0 + z1) * 0.5f);
       MakePane(*d.door, std::string("Window") + (d.front ? "Front" : "Rear") + sideName, size + Vector3(0, 0, z1 - z0),
-               at - d.door->transform().localPosition(), lean, health.SideWindow, Shards::Easy, looks);
+               at - d.door->transform().localPosition(), lean, Shards::Easy, looks);
     }
     const float z1 = rearmost - kFrame;
     if (!rearDoor && z1 - bandRear >= kShortest)
       MakePane(body, "WindowRear" + sideName, size + Vector3(0, 0, z1 - bandRear),
-               glassAt + Vector3(0, 0, (bandRear + z1) * 0.5f), lean, health.SideWindow, Shards::Easy, looks);
+               glassAt + Vector3(0, 0, (bandRear + z1) * 0.5f), lean, Shards::Easy, looks);
   }
 }
 
 void BuildLamps(SceneObject& body, const game::CarTuning& t) {
   const game::BodyTuning& b = t.Body;
-  LampKit kit{CrackTexture(), engine::Material::Particle(engine::BlendMode::Transparent, "LampShards"),
-              t.Damage.Health.Lamp};
+  LampKit kit{CrackTexture(), engine::Material::Particle(engine::BlendMode::Transparent, "LampShards")};
   const float y = b.Clearance + b.Height * 0.68f;
   const float front = b.Length * 0.5f - 0.02f, rear = -front;
   for (int side : {-1, 1}) {

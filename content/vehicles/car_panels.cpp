@@ -88,12 +88,9 @@ PartJoint BumperHinge(const Vector3& anchor, bool fromLeftEnd) {
   return j;
 }
 
-game::DetachableObject& MakeDetachable(SceneObject& o, const game::PanelTuning& p, std::vector<Vector3> checkPoints,
+game::DetachableObject& MakeDetachable(SceneObject& o, std::vector<Vector3> checkPoints,
                                        std::vector<PartJoint> joints) {
   auto& d = o.AddComponent<game::DetachableObject>();
-  d.Mass = p.Mass;
-  d.LooseForce = p.LooseForce;
-  d.BreakForce = p.BreakForce;
   d.Drag = 0.05f;
   d.AngularDrag = 0.5f;
   d.DamageCheckPoints = std::move(checkPoints);
@@ -173,7 +170,7 @@ void BuildDoors(SceneObject& body, const BodyShape& shape, const game::CarTuning
           MakePlate([&shape, side](float z, float y, Vector3* n) { return shape.ShellSide(side, y, z, n); }, span.rear,
                     span.fore, y0, y1, 16, 8);
       SceneObject& door = PlateObject(body, name, plate, paint);
-      MakeDetachable(door, t.Damage.Door, plate.CheckPoints(), {DoorHinge(plate.At(1.0f, 0.5f), side)});
+      MakeDetachable(door, plate.CheckPoints(), {DoorHinge(plate.At(1.0f, 0.5f), side)});
       out.doors.push_back({&door, side, span.front, span.rear, span.fore});
     }
   }
@@ -257,11 +254,11 @@ CarPanels BuildPanels(SceneObject& body, const BodyShape& shape, const game::Car
 
   const Plate hood = MakePlate(top, -halfW, halfW, cabinFront + 0.02f, b.Length * 0.5f - 0.08f, 16, 12);
   SceneObject& hoodObject = PlateObject(body, "Hood", hood, paint);
-  MakeDetachable(hoodObject, t.Damage.Hood, hood.CheckPoints(0.9f), {HoodHinge(hood.At(0.5f, 0.0f))});
+  MakeDetachable(hoodObject, hood.CheckPoints(0.9f), {HoodHinge(hood.At(0.5f, 0.0f))});
 
   const Plate boot = MakePlate(top, -halfW, halfW, -b.Length * 0.5f + 0.1f, cabinRear - 0.02f, 16, 8);
   SceneObject& bootObject = PlateObject(body, "BootLid", boot, paint);
-  MakeDetachable(bootObject, t.Damage.BootLid, boot.CheckPoints(0.1f), {BootLidHinge(boot.At(0.5f, 1.0f))});
+  MakeDetachable(bootObject, boot.CheckPoints(0.1f), {BootLidHinge(boot.At(0.5f, 1.0f))});
 
   auto trim = kit::Lit({0.12f, 0.12f, 0.13f, 1}, "CarTrim", 0.3f);
   const Vector3 size{b.Width * 1.01f, 0.2f, 0.22f};
@@ -276,7 +273,7 @@ CarPanels BuildPanels(SceneObject& body, const BodyShape& shape, const game::Car
     bumper.AddComponent<engine::BoxCollider>().size = {b.Width * 0.94f, size.y, size.z};
     const float face = static_cast<float>(end) * size.z * 0.5f, x = size.x * 0.35f;
     const float endX = size.x * 0.5f - 0.06f;
-    MakeDetachable(bumper, t.Damage.Bumper, {{-x, 0, face}, {0, 0, face}, {x, 0, face}},
+    MakeDetachable(bumper, {{-x, 0, face}, {0, 0, face}, {x, 0, face}},
                    {BumperHinge({-endX, 0, 0}, true), BumperHinge({endX, 0, 0}, false)});
     (end > 0 ? out.bumperFront : out.bumperRear) = &bumper;
   }

@@ -9,7 +9,6 @@
 #include "content/content.h"
 #include "content/effects/vehicle_effects.h"
 #include "content/kit/mesh_kit.h"
-#include "content/vehicles/aero_drag.h"
 #include "content/vehicles/car_body_shape.h"
 #include "content/vehicles/car_damage.h"
 #include "content/vehicles/car_effects.h"
@@ -25,10 +24,12 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/settings.h"
 #include "game/damage/damageable_object.h"
+#include "game/vehicle/aero_drag.h"
+#include "game/vehicle/apply_tuning.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
-#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace content {
@@ -65,7 +66,8 @@ void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const game::Car
 
 void BuildBody(SceneObject& root, const game::CarTuning& t) {
   const BodyShape shape = MeasureBody(t.Body);
-  auto paint = kit::Lit(t.Body.Color, "CarPaint", 0.65f, 0.25f);
+  // White until the tuning paints it: the colour is one of the car's numbers.
+  auto paint = kit::Lit(engine::Color::White(), "CarPaint", 0.65f, 0.25f);
 
   SceneObject& body = root.scene().CreateObject("Body", &root.transform());
   auto shell = MakeRoundedBox(shape.shellSize, shape.shellRadius, 24);
@@ -79,32 +81,17 @@ void BuildBody(SceneObject& root, const game::CarTuning& t) {
   kit::Visual(body, "Cabin", cabin, paint, shape.cabinCentre);
 }
 
-game::Wheel& BuildWheel(SceneObject& root, const game::CarTuning& t, const game::WheelTuning& w) {
+game::Wheel& BuildWheel(SceneObject& root, const game::WheelTuning& w) {
   engine::Scene& s = root.scene();
   SceneObject& o = s.CreateObject("Wheel" + w.Name, &root.transform());
-  // The object is the suspension mount; the collider's ray starts here.
-  o.transform().SetLocalPosition(w.Position + Vector3(0, t.MountAboveCentre(w), 0));
-  auto& c = o.AddComponent<engine::WheelCollider>();
-  c.radius = w.Radius;
-  c.mass = w.Mass;
-  c.suspensionDistance = w.SuspensionDistance;
-  c.suspensionSpring.spring = w.Spring;
-  c.suspensionSpring.damper = w.Damper;
-  c.suspensionSpring.targetPosition = w.TargetPosition;
-  c.forceAppPointDistance = w.ForceAppPointDistance;
-  c.forwardFriction = w.ForwardFriction;
-  c.sidewaysFriction = w.SidewaysFriction;
+  // The object is the suspension mount, which the tuning lifts above the wheel centre; the
+  // collider's ray starts here.
+  o.transform().SetLocalPosition(w.Position);
+  o.AddComponent<engine::WheelCollider>().radius = w.Radius;
   auto& wheel = o.AddComponent<game::Wheel>();
-  wheel.SteerPercent = w.SteerPercent;
-  wheel.DriveWheel = w.Drive;
-  wheel.MaxBrakeTorque = w.MaxBrakeTorque;
-  wheel.HandBrakeWheel = w.HandBrake;
-  wheel.AntiRollBar = w.AntiRollBar;
-  wheel.MaxSuspensionWheelAngle = w.MaxSuspensionWheelAngle;
 
   // The visible wheel: the Wheel spins, steers and places this object; its children are the looks.
   SceneObject& view = s.CreateObject("View", &o.transform());
-  view.transform().SetLocalPosition({0, -t.MountAboveCentre(w), 0});
   wheel.WheelView = &view.transform();
   const auto rubber = kit::Lit({0.08f, 0.08f, 0.09f, 1}, "Tyre", 0.15f);
   const auto alloy = kit::Lit({0.72f, 0.74f, 0.77f, 1}, "Rim", 0.7f, 0.8f);
@@ -124,36 +111,20 @@ game::Wheel& BuildWheel(SceneObject& root, const game::CarTuning& t, const game:
 void BuildCar(SceneObject& root, const game::CarTuning& t) {
   engine::Scene& s = root.scene();
   BuildBody(root, t);
-  auto& body = root.AddComponent<engine::RigidBody>();
-  body.mass = t.Mass;
-  body.angularDrag = t.AngularDrag;
-  root.AddComponent<AeroDrag>().Coefficient = t.AeroDrag;
+  root.AddComponent<engine::RigidBody>();
+  root.AddComponent<game::AeroDrag>();
 
   auto& car = root.AddComponent<game::CarController>();
-  car.VehicleName = t.DisplayName;
-  car.Engine = t.Engine;
-  car.Gearbox = t.Gearbox;
-  car.Steer = t.Steer;
   car.StartEngineInAwake = true;
 
   SceneObject& com = s.CreateObject("COM", &root.transform());
-  com.transform().SetLocalPosition(t.CenterOfMass);
   car.COM = &com.transform();
 
   SceneObject& engineObject = s.CreateObject("Engine", &root.transform());
   engineObject.transform().SetLocalPosition({0, t.Body.Clearance + t.Body.Height * 0.5f, t.Body.Length * 0.3f});
-  auto& engineHealth = engineObject.AddComponent<game::DamageableObject>();
-  engineHealth.Health = t.Damage.Health.Engine;
-  car.EngineDamageableObject = &engineHealth;
+  car.EngineDamageableObject = &engineObject.AddComponent<game::DamageableObject>();
 
-  std::map<std::string, game::Wheel*> byName;
-  for (const game::WheelTuning& w : t.Wheels) {
-    game::Wheel& wheel = BuildWheel(root, t, w);
-    byName[w.Name] = &wheel;
-    car.Wheels.push_back(&wheel);
-  }
-  for (const game::WheelTuning& w : t.Wheels)
-    if (!w.AntiRollPartner.empty()) byName[w.Name]->AntiRollWheel = byName[w.AntiRollPartner];
+  for (const game::WheelTuning& w : t.Wheels) car.Wheels.push_back(&BuildWheel(root, w));
 
   SceneObject& eye = s.CreateObject("FirstPersonCamera", &root.transform());
   eye.transform().SetLocalPosition({-0.35f, t.Body.Clearance + t.Body.Height + t.Body.CabinHeight * 0.6f, 0.0f});
@@ -162,6 +133,7 @@ void BuildCar(SceneObject& root, const game::CarTuning& t) {
   BuildCarDamage(root, t);
   BuildCarEffects(root, t);
   BuildCarSound(root, t);
+  game::ApplyTuning(car, t);
 }
 
 std::vector<std::string> RegisterCars(engine::Runtime& runtime) {

@@ -7,6 +7,10 @@
 // children are the body (rounded shell and cabin, with the panels, glass, lamps and trim of
 // car_damage.h), a COM marker, the engine's health object and one object per wheel with the wheel
 // collider, the Wheel and its visible wheel; the root carries the damage controller.
+//
+// Building makes the tree and its shape (body, wheel places and sizes, doors, pipes, voice); the
+// numbers go on through game::ApplyTuning, which the garage and the computer drivers call again on a
+// live car. So a new car is still one tuning file.
 #include <string>
 #include <vector>
 
@@ -19,7 +23,7 @@ class SceneObject;
 
 namespace content {
 
-// Builds the car described by `tuning` on `root` (components, children, settings).
+// Builds the car described by `tuning` on `root`: the tree, then ApplyTuning.
 void BuildCar(engine::SceneObject& root, const game::CarTuning& tuning);
 
 // Loads every content/cars/*.json (in name order), registers a template per good file and the

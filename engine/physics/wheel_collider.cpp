@@ -72,9 +72,10 @@ std::shared_ptr<WheelGroup> WheelGroup::Of(PhysicsWorld& world) {
   group = std::make_shared<WheelGroup>();
   group->world = &world;
   // The hook holds the group only while it steps, as a wheel leaving mid-step may let it go.
-  group->hookId = world.AddStepHook(StepPhase::BeforeStep, [weak = std::weak_ptr<WheelGroup>(group)](PhysicsWorld&, float dt) {
-    if (auto stepped = weak.lock()) stepped->Step(dt);
-  });
+  group->hookId =
+      world.AddStepHook(StepPhase::BeforeStep, [weak = std::weak_ptr<WheelGroup>(group)](PhysicsWorld&, float dt) {
+        if (auto stepped = weak.lock()) stepped->Step(dt);
+      });
   return group;
 }
 

@@ -29,8 +29,8 @@ class Services {
   // Makes `instance` the T of this runtime. False, and nothing changes, while another live T is
   // registered.
   template <typename T>
-    requires std::derived_from<T, Object>
   bool Register(T& instance) {
+    static_assert(std::derived_from<T, Object>, "registered services are scene objects or components");
     Entry& e = EntryFor(Key<T>());
     if (e.instance && e.instance.get() != &instance) return false;
     e.instance = &instance;
@@ -40,14 +40,13 @@ class Services {
   // Makes `instance` the T of this runtime in place of any registered one (a kind whose latest
   // instance is the one that counts, such as the player object).
   template <typename T>
-    requires std::derived_from<T, Object>
   void Replace(T& instance) {
+    static_assert(std::derived_from<T, Object>, "registered services are scene objects or components");
     EntryFor(Key<T>()).instance = &instance;
   }
 
   // Forgets `instance` when it is the registered T; another T may register then.
   template <typename T>
-    requires std::derived_from<T, Object>
   void Unregister(const T& instance) {
     for (Entry& e : entries_)
       if (e.key == Key<T>() && e.instance.get() == &instance) e.instance.Reset();
@@ -55,8 +54,8 @@ class Services {
 
   // The registered T; none when there is none or it has been destroyed.
   template <typename T>
-    requires std::derived_from<T, Object>
   T* Get() const {
+    static_assert(std::derived_from<T, Object>, "registered services are scene objects or components");
     for (const Entry& e : entries_)
       if (e.key == Key<T>()) return static_cast<T*>(e.instance.get());
     return nullptr;

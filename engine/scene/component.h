@@ -104,6 +104,8 @@ class Component : public Object {
   bool IsCallScheduled(std::string_view name) const;
 
   std::uint32_t hooks() const { return hooks_; }
+  // OnCreate has run.
+  bool created() const { return created_; }
   // OnStart has run.
   bool started() const { return started_; }
 

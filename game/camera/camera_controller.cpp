@@ -15,10 +15,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/storage/key_value_store.h"
+#include "game/core/settings.h"
 #include "game/flow/player_data.h"
 #include "game/player/car_controller_input.h"
 #include "game/vehicle/car_controller.h"
-#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {

@@ -18,7 +18,7 @@ class Singleton : public engine::Component {
   static T* Instance(engine::Runtime& runtime) { return runtime.Services().Get<T>(); }
 
   void OnCreate() override {
-    if (!runtime().Services().Register<T>(static_cast<T&>(*this))) {
+    if (!runtime().Services().template Register<T>(static_cast<T&>(*this))) {
       scene().Destroy(*this);  // the newcomer goes; the registered one stays
       return;
     }

@@ -53,6 +53,17 @@ void DamageableObject::Kill() {
   DoDeath();
 }
 
+void DamageableObject::SetFullHealth(float health) {
+  if (!isInited_) {
+    Health = health;
+    return;
+  }
+  if (health == initHealth_) return;
+  if (!IsDead()) Health = health * healthPercent_;
+  initHealth_ = health;
+  UpdateHealthPercent();
+}
+
 void DamageableObject::RestoreObject() {
   const float d = initHealth_ - Health;
   if (d == 0.0f) return;

@@ -39,6 +39,9 @@ class DamageableObject : public engine::Component {
 
   // Kills at once, whatever MaxDamage says.
   void Kill();
+  // A new full health (a re-tuned car). Before initialisation it is Health; after, the object keeps
+  // the share of its health it has, and a dead one stays dead.
+  void SetFullHealth(float health);
 
   bool IsDead() const { return Health <= 0.0f; }
   // damage clamped to [0, MaxDamage].

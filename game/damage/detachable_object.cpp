@@ -237,6 +237,15 @@ void DetachableObject::RestoreObject() {
   if (LooseForce == 0.0f) MakeLoose();
 }
 
+void DetachableObject::Retune(float mass, float looseForce, float breakForce) {
+  if (setUp_ && !IsLoose_ && looseForce != LooseForce)
+    LooseHealth_ = LooseForce > 0.0f && looseForce > 0.0f ? LooseHealth_ / LooseForce * looseForce : looseForce;
+  Mass = mass;
+  LooseForce = looseForce;
+  BreakForce = breakForce;
+  if (engine::HingeJoint* hinge = Hinge_.get()) hinge->breakForce = breakForce;
+}
+
 engine::HingeJoint* DetachableObject::Hinge() const {
   return Hinge_.get();
 }

@@ -49,6 +49,10 @@ class DetachableObject : public engine::Component {
 
   void SetDamageForce(float force);
   void RestoreObject();
+  // New strength and mass on a live part (a re-tuned car): a fixed part keeps the share of its
+  // looseness reserve it has left, a hanging one's hinge takes the new break force, a loose one keeps
+  // its body's mass until it is restored.
+  void Retune(float mass, float looseForce, float breakForce);
 
   bool IsLoose() const { return IsLoose_; }
   bool IsDetached() const { return IsDetached_; }

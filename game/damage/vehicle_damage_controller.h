@@ -107,6 +107,8 @@ class VehicleDamageController : public engine::Component, public IVehicleDamageR
   engine::Vector3 CenterPoint() const;
   engine::Vector3 LocalCenterPoint() const { return LocalCenterPoint_; }
   float InitialMass() const { return InitialMass_; }
+  // The undamaged car's mass (kg), given back on restore; a re-tuned car sets its new one.
+  void SetInitialMass(float mass) { InitialMass_ = mass; }
   bool IsInitialized() const { return initialized_; }
   int QueueCount() const { return static_cast<int>(DamageQueue_.size() - queueHead_); }
   const std::vector<DamageMeshData>& DamageableMeshes() const { return DamageableMeshes_; }

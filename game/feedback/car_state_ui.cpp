@@ -12,10 +12,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/core/settings.h"
 #include "game/damage/damageable_object.h"
 #include "game/player/game_controller.h"
 #include "game/vehicle/car_controller.h"
-#include "game/core/settings.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {

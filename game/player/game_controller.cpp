@@ -11,13 +11,13 @@
 #include "engine/scene/template.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/text.h"
+#include "game/core/extensions.h"
+#include "game/core/settings.h"
 #include "game/feedback/popup_text.h"
 #include "game/feedback/vehicle_sfx.h"
 #include "game/player/initialize_player.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
-#include "game/core/extensions.h"
-#include "game/core/settings.h"
 
 namespace game {
 

@@ -7,12 +7,12 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/core/settings.h"
 #include "game/flow/player_data.h"
 #include "game/player/car_controller_input.h"
 #include "game/player/game_controller.h"
 #include "game/player/mobile_controls.h"
 #include "game/player/player_controller.h"
-#include "game/core/settings.h"
 
 namespace game {
 

@@ -10,6 +10,7 @@
 #include "game/feedback/vehicle_sfx.h"
 #include "game/vehicle/car_controller.h"
 #include "game/core/settings.h"
+#include "game/vehicle/car_controller.h"
 
 namespace game {
 

@@ -1,5 +1,7 @@
 #include "game/vehicle/car_controller.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/quaternion.h"
@@ -25,7 +27,20 @@ void CarController::OnCreate() {
 
   transmission_.onGearChanged = [this](int gear) { OnChangeGearAction.SafeInvoke(gear); };
   transmission_.onUpshift = [this] { Backfire(Engine.ProbabilityBackfire); };
+  ApplySettings();
+
+  engine_.BoostAmount = Engine.BoostAmount;
+  if (StartEngineInAwake) {
+    engine_.EngineIsOn = true;
+    engine_.EngineRPM = MinRPM();
+  }
+  if (engine::Transform* steerWheel = SteerWheel.get()) steerWheelStartXAngle_ = steerWheel->localEulerAngles().x;
+}
+
+void CarController::ApplySettings() {
   transmission_.Configure(Gearbox);
+  // A box with fewer gears takes the car's gear down to its top one.
+  if (CurrentGear() > transmission_.ForwardGearCount()) SetCurrentGear(std::max(transmission_.ForwardGearCount(), 0));
   driveWheels_.clear();
   for (const engine::Ref<Wheel>& wheel : Wheels)
     if (wheel && wheel->DriveWheel) driveWheels_.push_back(wheel);
@@ -42,12 +57,7 @@ void CarController::OnCreate() {
   } else {
     maxMotorTorque_ = Engine.MaxMotorTorque / static_cast<float>(driveWheels_.size());
   }
-
-  engine_.BoostAmount = Engine.BoostAmount;
-  if (StartEngineInAwake) {
-    engine_.EngineIsOn = true;
-    engine_.EngineRPM = MinRPM();
-  }
+  engine_.BoostAmount = std::min(engine_.BoostAmount, Engine.BoostAmount);
 
   SteeringWheels.clear();
   WheelMaxSteerAngle = 0.0f;
@@ -56,7 +66,6 @@ void CarController::OnCreate() {
       SteeringWheels.push_back(wheel);
       WheelMaxSteerAngle = engine::math::Max(WheelMaxSteerAngle, engine::math::Abs(wheel->SteerPercent));
     }
-  if (engine::Transform* steerWheel = SteerWheel.get()) steerWheelStartXAngle_ = steerWheel->localEulerAngles().x;
 }
 
 void CarController::OnStep() {

@@ -54,6 +54,10 @@ class CarController : public VehicleController {
   engine::Event<int> OnChangeGearAction;  // the new gear, whenever it changes
 
   void OnCreate() override;
+  // Takes up Engine, Gearbox, Steer and the wheels' drive and steer shares changed on a live car (a
+  // re-tune): the car keeps its gear and boost, within what the new settings allow. OnCreate
+  // does the same.
+  void ApplySettings();
   void OnStep() override;
   // Base reset, then the engine idles and the gearbox is in neutral.
   void ResetVehicle() override;

@@ -4,8 +4,8 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "game/vehicle/ground_entity.h"
 #include "game/core/settings.h"
+#include "game/vehicle/ground_entity.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/scene/ref.h"
-#include "game/vehicle/ground_config.h"
 #include "game/core/singleton.h"
+#include "game/vehicle/ground_config.h"
 
 namespace engine {
 class Scene;

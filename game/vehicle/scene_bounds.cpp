@@ -70,7 +70,7 @@ void SceneBounds::OnStep() {
       Remember(w, now);
       continue;
     }
-    Recover(*v);
+    Recover(w);
   }
 }
 
@@ -80,27 +80,32 @@ bool SceneBounds::Recover(VehicleController& vehicle) {
     Refresh();
     w = Find(vehicle);
   }
-  if (!w || w->places.empty()) return false;
+  return w && Recover(*w);
+}
+
+bool SceneBounds::Recover(Watched& w) {
+  VehicleController* vehicle = w.vehicle.get();
+  if (!vehicle || w.places.empty()) return false;
   // The newest place that is old enough; the oldest one when the car left right after arriving.
   const double now = time().timeAsDouble();
-  const Place* place = &w->places.front();
-  for (const Place& p : w->places)
+  const Place* place = &w.places.front();
+  for (const Place& p : w.places)
     if (now - p.time >= RecallAge) place = &p;
   const engine::Vector3 position = place->position + engine::Vector3::Up() * Lift;
   const engine::Quaternion upright = engine::Quaternion::AngleAxis(place->heading, engine::Vector3::Up());
-  if (engine::RigidBody* rb = vehicle.RB()) {
+  if (engine::RigidBody* rb = vehicle->RB()) {
     rb->SetVelocity(engine::Vector3::Zero());
     rb->SetAngularVelocity(engine::Vector3::Zero());
     rb->SetPosition(position);
     rb->SetRotation(upright);
   } else {
-    vehicle.transform().SetPositionAndRotation(position, upright);
+    vehicle->transform().SetPositionAndRotation(position, upright);
   }
   // Places after the one returned to led off the world.
-  while (!w->places.empty() && &w->places.back() != place) w->places.pop_back();
-  w->nextSample = now + SampleInterval;
+  while (!w.places.empty() && &w.places.back() != place) w.places.pop_back();
+  w.nextSample = now + SampleInterval;
   ++recoveries_;
-  engine::Log::Info("{0} left the world; put back on the road", vehicle.object().name());
+  engine::Log::Info("{0} left the world; put back on the road", vehicle->object().name());
   return true;
 }
 

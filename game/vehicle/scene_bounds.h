@@ -47,6 +47,7 @@ class SceneBounds : public engine::Component {
     double nextSample = 0;
   };
   Watched* Find(const VehicleController& vehicle);
+  bool Recover(Watched& watched);
   void Refresh();
   void Remember(Watched& watched, double now);
 

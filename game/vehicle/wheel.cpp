@@ -67,7 +67,7 @@ void Wheel::OnCreate() {
     return;
   }
   ConfigureSubsteps(*wheelCollider_);
-  CheckSettings();
+  ApplySettings();
 
   localPositionOnAwake_ = transform().localPosition();
   InitialPos = localPositionOnAwake_;
@@ -91,7 +91,15 @@ void Wheel::OnCreate() {
   suspensionPos_ = prevSuspensionPos_ = ReadSuspensionPos();
 }
 
-void Wheel::CheckSettings() {
+void Wheel::MoveMount(const engine::Vector3& restPosition) {
+  const engine::Vector3 push =
+      created() ? transform().localPosition() - localPositionOnAwake_ : engine::Vector3::Zero();
+  transform().SetLocalPosition(restPosition + push);
+  localPositionOnAwake_ = restPosition;
+  InitialPos = restPosition;
+}
+
+void Wheel::ApplySettings() {
   // Values no car can mean: one line each, and the field falls back to what a plain wheel has.
   auto check = [this](const char* field, float& value, bool nonNegative) {
     if (std::isfinite(value) && (!nonNegative || value >= 0.0f)) return;

@@ -1,6 +1,7 @@
 #pragma once
 // One wheel of a vehicle, on a scene object that also carries the engine's WheelCollider, below the
-// vehicle. Three kinds of data: settings (the public fields, checked once when the wheel is created),
+// vehicle. Three kinds of data: settings (the public fields, checked when the wheel is created and
+// again by ApplySettings after a re-tune),
 // the car's command for the coming step (motor torque, steer angle, brake; WheelCommand) and the
 // wheel's own state. Every physics step it measures slip and suspension travel, asks the ground
 // registry for the surface under it, hands the collider that surface's grip (scaled down while the
@@ -57,6 +58,11 @@ class Wheel : public MoveableDO {
   engine::Quaternion Rotation;
 
   void OnCreate() override;
+  // Takes up settings changed on a live wheel (a re-tuned car): checks them again, as OnCreate does.
+  void ApplySettings();
+  // Moves the suspension mount's rest place (m, in the parent's space); a wheel that damage has
+  // pushed keeps the push.
+  void MoveMount(const engine::Vector3& restPosition);
   void OnStep() final;
   // The after-frame visual update; two-wheelers replace it.
   void OnLateFrame() override;
@@ -129,7 +135,6 @@ class Wheel : public MoveableDO {
   float CurrentRotateAngle = 0.0f;  // accumulated spin of the visible wheel (deg), not wrapped
 
  private:
-  void CheckSettings();
   void ClearSlips();
   void ApplyGround();
   void ApplyBrake(float dt);

@@ -58,7 +58,8 @@ GoldenRun DriveAndHash() {
   runtime.AddSystem(std::make_unique<engine::RenderSystem>());
   Register(runtime);
   DriveSession session;
-  session.Prepare(runtime, {std::filesystem::path(ContentDir()) / "drives" / (std::string(kDrive) + ".json"), {}, 1, {}});
+  session.Prepare(runtime,
+                  {std::filesystem::path(ContentDir()) / "drives" / (std::string(kDrive) + ".json"), {}, 1, {}});
   EXPECT_TRUE(runtime.LoadScene("proving-ground"));
   EXPECT_TRUE(session.Attach(runtime));
   game::CarController* car = FindPadCar(runtime);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "content/content.h"
-#include "content/vehicles/aero_drag.h"
+#include "game/vehicle/aero_drag.h"
 #include "content/vehicles/drive_session.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
@@ -72,7 +72,7 @@ DriveRun Drive(const std::filesystem::path& file, float seconds = -1.0f) {
   const int frames = static_cast<int>(std::ceil(seconds / 0.02f));
   for (int i = 0; i < frames; ++i) runtime.Frame(0.02f);
   run.mass = car->RB()->mass;
-  if (const AeroDrag* drag = car->GetComponent<AeroDrag>()) run.aeroDrag = drag->Coefficient;
+  if (const game::AeroDrag* drag = car->GetComponent<game::AeroDrag>()) run.aeroDrag = drag->Coefficient;
   for (const engine::Ref<game::Wheel>& wheel : car->Wheels)
     if (wheel && wheel->WheelCollider()) run.spinMass += 0.5f * wheel->WheelCollider()->mass;
   if (!car->Wheels.empty() && car->Wheels[0])

@@ -51,6 +51,8 @@ TEST(B, ReadsTheSettingsAssetOfTheRuntimeAndFollowsAReplacement) {
   engine::Runtime other;
   other.resources().Add("Settings", MakeSettings(MeasurementSystem::Mile, 11));
   EXPECT_EQ(B::GameSettings(other).LayerForAiDetection, 11) << "another runtime's resources";
+  EXPECT_EQ(B::GameSettings(rt).LayerForAiDetection, 3) << "and each keeps its own, read in turn";
+  EXPECT_EQ(B::GameSettings(other).LayerForAiDetection, 11);
 }
 
 TEST(B, MissingSettingsLogOneErrorAndGiveDefaults) {

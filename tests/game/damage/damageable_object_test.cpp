@@ -111,6 +111,37 @@ TEST_F(DamageableTest, RestoreRefillsAndReportsOnlyWhenSomethingWasMissing) {
   EXPECT_EQ(journal.back(), "DoDeath") << "alive again after a restore, so it can die again";
 }
 
+// A re-tune changes the full health of parts that may be damaged already.
+TEST_F(DamageableTest, ANewFullHealthKeepsTheShareLeftAndADeadPartDead) {
+  struct Case {
+    const char* name;
+    float damage;  // taken before the re-tune
+    float newFull;
+    float health;  // after it
+    float afterRestore;
+  };
+  const Case cases[] = {{"whole", 0.0f, 40.0f, 40.0f, 40.0f},
+                        {"a quarter gone", 25.0f, 40.0f, 30.0f, 40.0f},
+                        {"dead", 120.0f, 40.0f, -20.0f, 40.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorded& o = Make(100.0f);
+    o.SetDamage(c.damage);
+    o.SetFullHealth(c.newFull);
+    EXPECT_FLOAT_EQ(o.Health, c.health);
+    EXPECT_EQ(o.IsDead(), c.health <= 0.0f);
+    EXPECT_FLOAT_EQ(o.InitHealth(), c.newFull);
+    o.RestoreObject();
+    EXPECT_FLOAT_EQ(o.Health, c.afterRestore) << "a restore fills up to the new full health";
+  }
+  // Before initialisation it is just the health the part starts with.
+  engine::Scene::CreationBatch batch(rt.activeScene());
+  Recorded& fresh = rt.activeScene().CreateObject("Fresh").AddComponent<Recorded>();
+  fresh.SetFullHealth(7.0f);
+  EXPECT_EQ(fresh.Health, 7.0f);
+  EXPECT_FALSE(fresh.IsInited());
+}
+
 TEST_F(DamageableTest, NoInitialHealthMeansNoDivisionByZero) {
   Recorded& dead = Make(0.0f);
   EXPECT_TRUE(dead.IsDead());

@@ -22,10 +22,10 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
+#include "game/core/settings.h"
 #include "game/damage/damage_data.h"
 #include "game/damage/damageable_object.h"
 #include "game/damage/vehicle_damage_controller.h"
-#include "game/core/settings.h"
 #include "game/vehicle/vehicle_controller.h"
 
 namespace game {
@@ -186,6 +186,28 @@ TEST_F(DetachTest, DamageWearsThePanelLooseAsItsReserveSays) {
     rt.activeScene().Destroy(*car);
     Frames(1);
   }
+}
+
+// A re-tuned car: a worn panel keeps the share of its reserve it has left, a hanging one's hinge takes
+// the new break force.
+TEST_F(DetachTest, RetuningAPanelScalesItsReserveAndReachesItsHinge) {
+  DetachableObject& p = Build([](DetachableObject& d) {
+    d.LooseForce = 10.0f;
+    d.Joints = {DoorHinge()};
+  });
+  Frames(1);
+  p.SetDamageForce(4.0f);
+  ASSERT_FLOAT_EQ(p.LooseHealth(), 6.0f);
+  p.Retune(15.0f, 20.0f, 900.0f);
+  EXPECT_FLOAT_EQ(p.LooseHealth(), 12.0f) << "60 % of the reserve left, of the new one";
+  EXPECT_EQ(p.Mass, 15.0f);
+  p.SetDamageForce(12.0f);
+  ASSERT_TRUE(p.IsLoose());
+  ASSERT_TRUE(p.Hinge());
+  p.Retune(15.0f, 20.0f, 3000.0f);
+  EXPECT_EQ(p.Hinge()->breakForce, 3000.0f);
+  p.RestoreObject();
+  EXPECT_FLOAT_EQ(p.LooseHealth(), 20.0f) << "a restore refills the new reserve";
 }
 
 TEST_F(DetachTest, LooseForceZeroHangsLooseFromTheStartAndAgainAfterEveryRestore) {

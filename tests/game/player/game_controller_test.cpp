@@ -14,11 +14,11 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/text.h"
+#include "game/core/settings.h"
 #include "game/feedback/popup_text.h"
 #include "game/player/car_controller_input.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/car_controller.h"
-#include "game/core/settings.h"
 
 namespace game {
 namespace {

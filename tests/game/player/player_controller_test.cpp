@@ -18,6 +18,7 @@
 #include "game/player/game_controller.h"
 #include "game/vehicle/car_controller.h"
 #include "game/core/settings.h"
+#include "game/vehicle/car_controller.h"
 
 namespace game {
 namespace {

@@ -49,6 +49,39 @@ TEST(CarController, CreationSplitsTorqueAndFindsItsDriverAndWheels) {
   EXPECT_FALSE(car.EngineIsOn());
 }
 
+// A re-tune on a live car: the gearbox, the torque split and the steering wheels follow the new
+// settings; the gear stays where the new box has it.
+TEST(CarController, ApplyingNewSettingsOnALiveCarRebuildsWhatTheyFeed) {
+  Rig rig(WithDriver(), [](Rig& r) {
+    Tune(r);
+    r.vehicle->StartEngineInAwake = true;
+  });
+  CarController& car = *rig.vehicle;
+  rig.Run(0.2f);
+  car.SetCurrentGear(5);
+  car.Gearbox.GearsRatio = {3.0f, 1.8f, 1.2f};
+  car.Engine.BoostAmount = 0.5f;
+  for (Wheel* w : rig.wheels) w->DriveWheel = true;  // now four-wheel drive
+  rig.wheels[Rig::kRearLeft]->SteerPercent = -0.3f;  // and rear steer
+  car.ApplySettings();
+  EXPECT_EQ(car.CurrentGear(), 3) << "the new top gear";
+  EXPECT_EQ(car.AllGearsRatio(), (std::vector<float>{-3.2f * 3.7f, 0.0f, 3.0f * 3.7f, 1.8f * 3.7f, 1.2f * 3.7f}));
+  EXPECT_EQ(car.BoostAmount(), 0.5f) << "no more boost than the new tank holds";
+  EXPECT_TRUE(car.EngineIsOn());
+  // All four drive wheels take the engine alike.
+  car.SetCurrentGear(1);
+  rig.driver->acceleration = 1.0f;
+  rig.Run(0.1f);
+  const float front = rig.wheels[Rig::kFrontLeft]->Command().motorTorque;
+  const float rear = rig.wheels[Rig::kRearLeft]->Command().motorTorque;
+  EXPECT_GT(front, 0.0f) << "a front wheel is driven now";
+  EXPECT_FLOAT_EQ(front, rear);
+  car.Steer.MaxSteerAngle = 30.0f;
+  rig.driver->horizontal = 1.0f;
+  rig.Run(1.0f);
+  EXPECT_LT(rig.wheels[Rig::kRearLeft]->Command().steerAngle, 0.0f) << "the rear wheel steers against the front";
+}
+
 TEST(CarController, StartSequenceRampsToIdleThenRuns) {
   Rig rig(WithDriver(), Tune);
   CarController& car = *rig.vehicle;

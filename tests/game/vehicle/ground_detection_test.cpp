@@ -9,8 +9,8 @@
 #include "engine/physics/terrain_collider.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
-#include "game/vehicle/ground_entity.h"
 #include "game/core/settings.h"
+#include "game/vehicle/ground_entity.h"
 
 namespace game {
 namespace {
@@ -44,7 +44,8 @@ class GroundDetectionTest : public ::testing::Test {
 TEST_F(GroundDetectionTest, LooksUpByTypeWithTheDefaultForMissingTypes) {
   Registry({Surface(GroundType::Asphalt, 1.0f), Surface(GroundType::Sand, 0.6f)});
   EXPECT_EQ(GroundDetection::GetGroundConfig(scene(), GroundType::Sand).WheelStiffness, 0.6f);
-  EXPECT_EQ(&GroundDetection::GetGroundConfig(scene(), GroundType::Gravel), &GroundDetection::GetDefaultGroundConfig(scene()));
+  EXPECT_EQ(&GroundDetection::GetGroundConfig(scene(), GroundType::Gravel),
+            &GroundDetection::GetDefaultGroundConfig(scene()));
   EXPECT_EQ(GroundDetection::GetDefaultGroundConfig(scene()).GroundType, GroundType::Asphalt);
 }
 

@@ -18,9 +18,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
+#include "game/core/settings.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/i_car_control.h"
-#include "game/core/settings.h"
 #include "game/vehicle/vehicle_controller.h"
 #include "game/vehicle/wheel.h"
 

@@ -256,16 +256,18 @@ TEST(Wheel, DeathThrowsTheWheelOffAndRestoreRefitsIt) {
   EXPECT_TRUE(w.IsGrounded());
 }
 
+struct BadWheelSetting {
+  const char* field;
+  float value;
+  float Wheel::*setting;
+};
+const BadWheelSetting kBadWheelSettings[] = {
+    {"MaxBrakeTorque", -5.0f, &Wheel::MaxBrakeTorque},
+    {"AntiRollBar", std::numeric_limits<float>::quiet_NaN(), &Wheel::AntiRollBar},
+    {"SteerPercent", std::numeric_limits<float>::infinity(), &Wheel::SteerPercent}};
+
 TEST(Wheel, SettingsNoCarCanMeanAreNamedOnceWhenBuiltAndFallBackToZero) {
-  struct Case {
-    const char* field;
-    float value;
-    float Wheel::* setting;
-  };
-  const Case cases[] = {{"MaxBrakeTorque", -5.0f, &Wheel::MaxBrakeTorque},
-                        {"AntiRollBar", std::numeric_limits<float>::quiet_NaN(), &Wheel::AntiRollBar},
-                        {"SteerPercent", std::numeric_limits<float>::infinity(), &Wheel::SteerPercent}};
-  for (const Case& c : cases) {
+  for (const BadWheelSetting& c : kBadWheelSettings) {
     engine::LogCapture cap;
     Rig rig({}, [&](Rig& r) { r.wheels[Rig::kRearLeft]->*c.setting = c.value; });
     rig.Run(0.1f);
@@ -274,6 +276,39 @@ TEST(Wheel, SettingsNoCarCanMeanAreNamedOnceWhenBuiltAndFallBackToZero) {
     EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, line)) << c.field;
     EXPECT_EQ(rig.wheels[Rig::kRearLeft]->*c.setting, 0.0f) << c.field;
   }
+}
+
+// A re-tune writes the settings of a wheel that is driving; they are checked again, not kept stale.
+TEST(Wheel, SettingsNoCarCanMeanAreNamedAgainWhenALiveWheelIsRetuned) {
+  for (const BadWheelSetting& c : kBadWheelSettings) {
+    Rig rig;
+    rig.Run(0.1f);
+    engine::LogCapture cap;
+    Wheel& wheel = *rig.wheels[Rig::kRearLeft];
+    wheel.*c.setting = c.value;
+    wheel.ApplySettings();
+    rig.Run(0.1f);
+    EXPECT_EQ(cap.Count(engine::LogLevel::Error), 1) << c.field;
+    EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, std::string("[WheelRL] Wheel ") + c.field + " is ")) << c.field;
+    EXPECT_EQ(wheel.*c.setting, 0.0f) << c.field;
+  }
+}
+
+// A moved mount is the wheel's new rest place; a push that damage gave the wheel stays on top of it.
+TEST(Wheel, MovingTheMountKeepsTheDamagePush) {
+  Rig rig;
+  rig.Run(0.1f);
+  Wheel& wheel = *rig.wheels[Rig::kFrontLeft];
+  const engine::Vector3 rest = wheel.LocalPositionOnAwake();
+  const engine::Vector3 push{0.02f, 0, -0.03f};
+  wheel.MoveObject(push);
+  wheel.MoveMount(rest + engine::Vector3(0, 0.05f, 0));
+  EXPECT_EQ(wheel.LocalPositionOnAwake(), rest + engine::Vector3(0, 0.05f, 0));
+  EXPECT_NEAR((wheel.transform().localPosition() - (rest + engine::Vector3(0, 0.05f, 0) + push)).magnitude(), 0.0f,
+              1e-6f);
+  wheel.RestoreObject();
+  EXPECT_NEAR((wheel.transform().localPosition() - wheel.LocalPositionOnAwake()).magnitude(), 0.0f, 1e-6f)
+      << "a restore takes the wheel to its new rest place";
 }
 
 TEST(Wheel, AWheelOutsideAVehicleRemovesItself) {

@@ -1,9 +1,9 @@
-#include "content/vehicles/aero_drag.h"
+#include "game/vehicle/aero_drag.h"
 
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 
-namespace content {
+namespace game {
 
 void AeroDrag::OnCreate() {
   body_ = GetComponent<engine::RigidBody>();
@@ -16,4 +16,4 @@ void AeroDrag::OnStep() {
   body->AddForce(v * (-Coefficient * v.magnitude()));
 }
 
-}  // namespace content
+}  // namespace game

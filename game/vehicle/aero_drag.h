@@ -9,7 +9,7 @@ namespace engine {
 class RigidBody;
 }
 
-namespace content {
+namespace game {
 
 class AeroDrag : public engine::Component {
  public:
@@ -22,4 +22,4 @@ class AeroDrag : public engine::Component {
   engine::Ref<engine::RigidBody> body_;
 };
 
-}  // namespace content
+}  // namespace game
