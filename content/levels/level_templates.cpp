@@ -121,12 +121,13 @@ std::shared_ptr<game::LevelForgeConfig> LevelConfig(engine::Runtime& runtime) {
                            {"Enemy", "LevelEnemy", BuildEnemy},
                            {"Finish", "LevelFinish", BuildFinish},
                            {"Building", "BuildingBlock", BuildBuilding}};
-  for (const auto& [id, name, build] : entries) {
+  for (const Entry& e : entries) {
+    auto build = e.build;
     engine::Template t =
-        runtime.templates().Has(name)
-            ? runtime.templates().Get(name)
-            : runtime.templates().Register(name, [looks, build](SceneObject& root) { build(root, *looks); });
-    config->prefabs.push_back({id, t});
+        runtime.templates().Has(e.templateName)
+            ? runtime.templates().Get(e.templateName)
+            : runtime.templates().Register(e.templateName, [looks, build](SceneObject& root) { build(root, *looks); });
+    config->prefabs.push_back({e.id, t});
   }
   resources.Add(kConfigName, config);
   return config;
