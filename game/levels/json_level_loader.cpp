@@ -52,7 +52,11 @@ void JSONLevelLoader::LoadLevel(int levelNumber) {
   }
   currLevelJSON_ = std::move(level);
   std::vector<std::string> notPlaced;
-  for (const LevelJSONGameObject& entry : currLevelJSON_->objects) Place(entry, transform(), notPlaced);
+  {
+    // The instances' creation hooks run once the whole tree stands, each seeing its final pose.
+    engine::Scene::CreationBatch batch(scene());
+    for (const LevelJSONGameObject& entry : currLevelJSON_->objects) Place(entry, transform(), notPlaced);
+  }
   if (!notPlaced.empty()) {
     std::string ids;
     for (const std::string& id : notPlaced) ids += (ids.empty() ? "" : ", ") + id;
