@@ -88,15 +88,14 @@ void BuildFinish(SceneObject& root, const Looks& looks) {
   Visual(root, "Banner", engine::MakeBox({8.7f, 0.8f, 0.2f}), looks.finish, {0, 3.6f, 0});
 }
 
-// A block of flats beside the track; its renderer sits on the root so the level's theme reaches it.
+// A block of flats beside the track, centred on its origin (half of it below the road, down to the
+// grass); its renderer sits on the root so the level's theme reaches it.
 void BuildBuilding(SceneObject& root, const Looks& looks) {
-  auto& box = root.AddComponent<engine::BoxCollider>();
-  box.size = {6, 12, 6};
-  box.center = {0, 6, 0};
+  root.AddComponent<engine::BoxCollider>().size = {6, 12, 6};
   root.AddComponent<engine::MeshFilter>().mesh = engine::MakeBox({6, 12, 6});
   root.AddComponent<engine::MeshRenderer>().material = looks.building;
-  for (int floor = 1; floor < 4; ++floor)
-    Visual(root, "Band", engine::MakeBox({6.05f, 0.3f, 6.05f}), looks.stripe, {0, 3.0f * static_cast<float>(floor), 0});
+  for (int floor = -1; floor <= 4; ++floor)
+    Visual(root, "Band", engine::MakeBox({6.05f, 0.3f, 6.05f}), looks.stripe, {0, 1.2f * static_cast<float>(floor), 0});
 }
 
 }  // namespace

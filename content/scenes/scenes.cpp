@@ -1,6 +1,7 @@
 #include "content/scenes/scenes.h"
 
 #include "content/scenes/crash_test.h"
+#include "content/scenes/level_editor.h"
 #include "content/scenes/runner_demo.h"
 #include "engine/scene/scene_registry.h"
 
@@ -13,6 +14,7 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(4, "crash-test", BuildCrashTest);
   scenes.Add(5, "free-drive-dusk", BuildFreeDriveAtDusk);
   scenes.Add(RunnerDemoLayout::kBuildIndex, RunnerDemoLayout::kName, BuildRunnerDemo);
+  scenes.Add(LevelEditorLayout::kBuildIndex, LevelEditorLayout::kName, BuildLevelEditor);
 }
 
 }  // namespace content
