@@ -196,6 +196,7 @@ int Run(const Options& given) {
   game::LoadAdsSettings(runtime, std::filesystem::path(content::ContentDir()) / "settings" / "ads.json");
 
   content::Register(runtime);
+  UseLevelsDir(runtime, options.levelsDir);
   if (!CheckChoices(runtime, options)) return 2;
   content::DriveSession drive;
   if (!drive.Prepare(runtime, {options.driveFile, options.telemetryFile, options.telemetryEvery, options.car})) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "content/content.h"
+#include "content/levels/level_templates.h"
 #include "engine/core/format.h"
 #include "engine/core/number_text.h"
 #include "engine/core/text_file.h"
@@ -48,6 +49,10 @@ std::optional<LevelCommand> ParseLevelCommand(std::span<const std::string_view> 
     c.file = std::string(*file);
   }
   return c;
+}
+
+void UseLevelsDir(engine::Runtime& runtime, const std::filesystem::path& folder) {
+  if (!folder.empty()) content::LevelConfig(runtime)->folder = folder;
 }
 
 int RunLevelCommand(const LevelCommand& command, const std::filesystem::path& folder, std::string& out,

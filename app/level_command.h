@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class Runtime;
+}
+
 namespace app {
 
 struct LevelCommand {
@@ -20,6 +24,9 @@ struct LevelCommand {
 // The words after --levels starting at args[i]; moves i to the last word used. None, with `error`
 // set, when they do not form a command.
 std::optional<LevelCommand> ParseLevelCommand(std::span<const std::string_view> args, size_t& i, std::string& error);
+
+// Points the game's level configuration (the runner demo, the editor) at `folder` when one is given.
+void UseLevelsDir(engine::Runtime& runtime, const std::filesystem::path& folder);
 
 // Runs the command on the folder; `out` gets the JSON line, `err` the failure. Returns the exit code.
 int RunLevelCommand(const LevelCommand& command, const std::filesystem::path& folder, std::string& out,

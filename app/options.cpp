@@ -27,7 +27,8 @@ std::string Usage() {
          "  --car NAME          the car on the proving ground (default: the drive file's, else Hatch)\n"
          "  --levels count | read N | write N FILE | delete N\n"
          "                      the level files: print JSON and exit\n"
-         "  --levels-dir DIR    level files of --levels (default content/resources/LevelForge)\n"
+         "  --levels-dir DIR    level files of --levels, the runner demo and the level editor\n"
+         "                      (default content/resources/LevelForge of the checkout)\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }

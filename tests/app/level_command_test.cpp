@@ -106,3 +106,23 @@ TEST(LevelCommandOptions, LevelsDirIsTaken) {
 
 }  // namespace
 }  // namespace app
+
+#include "content/content.h"
+#include "content/levels/level_templates.h"
+#include "engine/run/runtime.h"
+#include "game/levels/level_forge_config.h"
+
+namespace app {
+namespace {
+
+TEST(LevelCommandOptions, LevelsDirReachesTheGamesLevelConfiguration) {
+  engine::Runtime runtime;
+  content::Register(runtime);
+  UseLevelsDir(runtime, "");
+  EXPECT_TRUE(content::LevelConfig(runtime)->folder.empty()) << "no flag: the text resources' folder";
+  UseLevelsDir(runtime, "/tmp/my-levels");
+  EXPECT_EQ(content::LevelConfig(runtime)->folder, "/tmp/my-levels");
+}
+
+}  // namespace
+}  // namespace app
