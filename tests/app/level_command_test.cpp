@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "app/options.h"
+#include "content/content.h"
+#include "content/levels/level_templates.h"
 #include "engine/core/log.h"
+#include "engine/run/runtime.h"
+#include "game/levels/level_forge_config.h"
 
 namespace app {
 namespace {
@@ -103,17 +107,6 @@ TEST(LevelCommandOptions, LevelsDirIsTaken) {
   ASSERT_TRUE(r.options.levels);
   EXPECT_EQ(r.options.levels->verb, LevelCommand::Verb::Count);
 }
-
-}  // namespace
-}  // namespace app
-
-#include "content/content.h"
-#include "content/levels/level_templates.h"
-#include "engine/run/runtime.h"
-#include "game/levels/level_forge_config.h"
-
-namespace app {
-namespace {
 
 TEST(LevelCommandOptions, LevelsDirReachesTheGamesLevelConfiguration) {
   engine::Runtime runtime;
