@@ -29,7 +29,7 @@ struct Options {
   int telemetryEvery = 1;              // physics steps per telemetry row
   std::string car;                     // car on the proving ground (default: the drive's, else Hatch)
   std::optional<LevelCommand> levels;  // --levels: a level-store command instead of the game
-  std::filesystem::path levelsDir;     // level files of --levels, the runner demo and the editor; empty = the checkout's
+  std::filesystem::path levelsDir;     // level files of --levels, the runner demo, the editor; empty: the checkout's
   bool quiet = false;                  // log errors only
   bool help = false;
 };
