@@ -197,6 +197,7 @@ int Run(const Options& given) {
 
   content::Register(runtime);
   UseLevelsDir(runtime, options.levelsDir);
+  UseEditLevel(runtime, options.editLevel);
   if (!CheckChoices(runtime, options)) return 2;
   content::DriveSession drive;
   if (!drive.Prepare(runtime, {options.driveFile, options.telemetryFile, options.telemetryEvery, options.car})) {

@@ -4,6 +4,7 @@
 
 #include "content/content.h"
 #include "content/levels/level_templates.h"
+#include "content/scenes/level_editor.h"
 #include "engine/core/format.h"
 #include "engine/core/number_text.h"
 #include "engine/core/text_file.h"
@@ -53,6 +54,10 @@ std::optional<LevelCommand> ParseLevelCommand(std::span<const std::string_view> 
 
 void UseLevelsDir(engine::Runtime& runtime, const std::filesystem::path& folder) {
   if (!folder.empty()) content::LevelConfig(runtime)->folder = folder;
+}
+
+void UseEditLevel(engine::Runtime& runtime, int level) {
+  if (level > 0) content::SetEditLevel(runtime, level);
 }
 
 int RunLevelCommand(const LevelCommand& command, const std::filesystem::path& folder, std::string& out,

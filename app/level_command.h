@@ -28,6 +28,9 @@ std::optional<LevelCommand> ParseLevelCommand(std::span<const std::string_view> 
 // Points the game's level configuration (the runner demo, the editor) at `folder` when one is given.
 void UseLevelsDir(engine::Runtime& runtime, const std::filesystem::path& folder);
 
+// --edit-level N: the level editor opens level N.
+void UseEditLevel(engine::Runtime& runtime, int level);
+
 // Runs the command on the folder; `out` gets the JSON line, `err` the failure. Returns the exit code.
 int RunLevelCommand(const LevelCommand& command, const std::filesystem::path& folder, std::string& out,
                     std::string& err);

@@ -29,6 +29,7 @@ std::string Usage() {
          "                      the level files: print JSON and exit\n"
          "  --levels-dir DIR    level files of --levels, the runner demo and the level editor\n"
          "                      (default content/resources/LevelForge of the checkout)\n"
+         "  --edit-level N      open level N in the level editor (scene level-editor)\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }
@@ -56,6 +57,16 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
     } else if (flag == "--levels") {
       o.levels = ParseLevelCommand(args, i, r.error);
       if (!o.levels) break;
+    } else if (flag == "--edit-level") {
+      auto v = value();
+      if (!v) break;
+      auto n = engine::ParseInt(*v);
+      if (!n || *n < 1) {
+        bad(*v);
+        break;
+      }
+      o.editLevel = *n;
+      if (o.scene.empty()) o.scene = "level-editor";
     } else if (flag == "--levels-dir") {
       auto v = value();
       if (!v) break;

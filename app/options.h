@@ -30,6 +30,7 @@ struct Options {
   std::string car;                     // car on the proving ground (default: the drive's, else Hatch)
   std::optional<LevelCommand> levels;  // --levels: a level-store command instead of the game
   std::filesystem::path levelsDir;     // level files of --levels, the runner demo, the editor; empty: the checkout's
+  int editLevel = 0;                   // --edit-level: open this level in the level editor
   bool quiet = false;                  // log errors only
   bool help = false;
 };

@@ -28,6 +28,12 @@ constexpr kit::Look kLook{{0.3f, 0.45f, 0.7f, 1},
 
 }  // namespace
 
+void SetEditLevel(engine::Runtime& runtime, int level) {
+  auto setup = std::make_shared<LevelEditorSetup>();
+  setup->level = level;
+  runtime.resources().Add(LevelEditorSetup::kName, setup);
+}
+
 void BuildLevelEditor(engine::Scene& s) {
   engine::Runtime& runtime = s.runtime();
   kit::ApplyLook(s, kLook);
@@ -61,6 +67,9 @@ void BuildLevelEditor(engine::Scene& s) {
   auto& editor = s.CreateObject("LevelEditor").AddComponent<game::LevelEditor>();
   editor.config = std::make_shared<game::LevelForgeConfig>(*LevelConfig(runtime));  // its own folder setting
   editor.gridStep = LevelEditorLayout::kGridStep;
+  if (runtime.resources().Has(LevelEditorSetup::kName))
+    if (auto setup = runtime.resources().Get<LevelEditorSetup>(LevelEditorSetup::kName))
+      editor.levelNumber = setup->level;
   editor.statusText = &status;
   editor.cursorMarker = &marker.transform();
 }

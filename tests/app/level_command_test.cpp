@@ -108,6 +108,18 @@ TEST(LevelCommandOptions, LevelsDirIsTaken) {
   EXPECT_EQ(r.options.levels->verb, LevelCommand::Verb::Count);
 }
 
+TEST(LevelCommandOptions, EditLevelOpensTheEditor) {
+  std::vector<std::string_view> args{"--edit-level", "3"};
+  ParseResult r = ParseOptions(args);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.editLevel, 3);
+  EXPECT_EQ(r.options.scene, "level-editor");
+  for (std::string_view bad : {"0", "-2", "x", ""}) {
+    std::vector<std::string_view> badArgs{"--edit-level", bad};
+    EXPECT_NE(ParseOptions(badArgs).error, "") << bad;
+  }
+}
+
 TEST(LevelCommandOptions, LevelsDirReachesTheGamesLevelConfiguration) {
   engine::Runtime runtime;
   content::Register(runtime);

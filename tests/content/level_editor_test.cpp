@@ -98,5 +98,19 @@ TEST(LevelEditor, TheCommittedInputPlacesThreeObjectsThatLoadBack) {
   EXPECT_FLOAT_EQ(loader->GetLoadedObjects()[1]->position().x, 2);
 }
 
+// `crumple --edit-level 2`: the editor opens the shipped level 2 with its objects.
+TEST(LevelEditor, OpensTheLevelTheRunAskedFor) {
+  std::unique_ptr<engine::Runtime> rt = MakeRuntime();
+  SetEditLevel(*rt, 2);
+  ASSERT_TRUE(rt->LoadScene(LevelEditorLayout::kName));
+  rt->Frame(1 / 60.0f);
+  game::LevelEditor* editor = rt->activeScene().FindFirst<game::LevelEditor>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->levelNumber, 2);
+  game::LevelForgeConfig shipped = *editor->config;
+  EXPECT_EQ(editor->level(), *game::JSONLevelReader::ReadLevel(shipped, 2));
+  EXPECT_GT(editor->level().objects.size(), 20u);
+}
+
 }  // namespace
 }  // namespace content
