@@ -39,17 +39,18 @@ const LevelForgeConfig* JSONLevelLoader::GetConfig() {
 
 void JSONLevelLoader::LoadLevel(int levelNumber) {
   const LevelForgeConfig* cfg = GetConfig();
-  std::optional<LevelJSON> level = cfg ? JSONLevelReader::ReadLevel(*cfg, levelNumber) : std::nullopt;
+  const auto configError = [] {
+    engine::Log::Error(
+        "LevelForge Error: Please check the config file. You have to specify not null prefabs with a valid ID. The "
+        "prefabs count must be greater than 0");
+  };
+  if (!cfg) return configError();  // without one there are no files to read either
+  std::optional<LevelJSON> level = JSONLevelReader::ReadLevel(*cfg, levelNumber);
   if (!level) {
     engine::Log::Error("LevelForge Error: Level {0} not found", levelNumber);
     return;
   }
-  if (!GameUtils::ArePrefabsValidInJSONConfig(cfg)) {
-    engine::Log::Error(
-        "LevelForge Error: Please check the config file. You have to specify not null prefabs with a valid ID. The "
-        "prefabs count must be greater than 0");
-    return;
-  }
+  if (!GameUtils::ArePrefabsValidInJSONConfig(cfg)) return configError();
   currLevelJSON_ = std::move(level);
   std::vector<std::string> notPlaced;
   {

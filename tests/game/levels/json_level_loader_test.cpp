@@ -114,6 +114,15 @@ TEST_F(JSONLevelLoaderTest, FailedLoadsLogOneErrorAndChangeNothing) {
   }
 }
 
+TEST_F(JSONLevelLoaderTest, NoConfigurationIsAConfigurationError) {
+  JSONLevelLoader& loader = MakeLoader();
+  loader.config = nullptr;
+  engine::LogCapture log;
+  loader.LoadLevel(1);
+  EXPECT_EQ(log.Texts(engine::LogLevel::Error), std::vector<std::string>{kConfigError});
+  EXPECT_FALSE(loader.IsLoaded());
+}
+
 TEST_F(JSONLevelLoaderTest, LateSubscribersAreCalledAtOnceAndLaterLoadsAdd) {
   Save(R"({"levels":[{"level":1,"objects":[{"n":"Building"}],"ex":[{"id":"theme","val":"2"}]},)"
        R"({"level":2,"objects":[{"n":"Coin"}]}]})");
