@@ -173,6 +173,7 @@ std::string HelpText() {
 
 int Run(const Options& given) {
   QuietLog quiet(given.quiet);
+  if (given.levels) return RunLevelCommand(*given.levels, given.levelsDir);
   Options options = given;
   options.driveFile = FindContentFile(options.driveFile);
   // First of all, so that the window and the scene are made while the sounds load.
@@ -219,6 +220,8 @@ int Run(const Options& given) {
   game::LoadAdsSettings(runtime, std::filesystem::path(content::ContentDir()) / "settings" / "ads.json");
 
   content::Register(runtime);
+  UseLevelsDir(runtime, options.levelsDir);
+  UseEditLevel(runtime, options.editLevel);
   if (!CheckChoices(runtime, options)) return 2;
   content::DriveSession drive;
   if (!drive.Prepare(runtime, {options.driveFile, options.telemetryFile, options.telemetryEvery, options.car})) {

@@ -30,6 +30,11 @@ std::string Usage() {
          "  --autopilot         a race driver takes the player's car on the scene's nearest route\n"
          "  --quality LEVEL     graphics quality low, medium or high, kept for later runs\n"
          "                      (default: the kept one, else low on a software renderer)\n"
+         "  --levels count | read N | write N FILE | delete N\n"
+         "                      the level files: print JSON and exit\n"
+         "  --levels-dir DIR    level files of --levels, the runner demo and the level editor\n"
+         "                      (default content/resources/LevelForge of the checkout)\n"
+         "  --edit-level N      open level N in the level editor (scene level-editor)\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }
@@ -56,6 +61,27 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       o.autopilot = true;
     } else if (flag == "--help" || flag == "-h") {
       o.help = true;
+    } else if (flag == "--levels") {
+      o.levels = ParseLevelCommand(args, i, r.error);
+      if (!o.levels) break;
+    } else if (flag == "--edit-level") {
+      auto v = value();
+      if (!v) break;
+      auto n = engine::ParseInt(*v);
+      if (!n || *n < 1) {
+        bad(*v);
+        break;
+      }
+      o.editLevel = *n;
+      if (o.scene.empty()) o.scene = "level-editor";
+    } else if (flag == "--levels-dir") {
+      auto v = value();
+      if (!v) break;
+      if (v->empty()) {
+        bad(*v);
+        break;
+      }
+      o.levelsDir = std::filesystem::path(std::string(*v));
     } else if (flag == "--frames") {
       auto v = value();
       if (!v) break;

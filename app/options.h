@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/level_command.h"
+
 namespace app {
 
 struct Options {
@@ -28,6 +30,9 @@ struct Options {
   std::string car;                     // car on the proving ground (default: the drive's, else Hatch)
   bool autopilot = false;              // a race driver takes the player's car
   std::optional<int> quality;          // graphics quality level (0 Low, 1 Medium, 2 High), stored for later runs
+  std::optional<LevelCommand> levels;  // --levels: a level-store command instead of the game
+  std::filesystem::path levelsDir;     // level files of --levels, the runner demo, the editor; empty: the checkout's
+  int editLevel = 0;                   // --edit-level: open this level in the level editor
   bool quiet = false;                  // log errors only
   bool help = false;
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# fuzz.sh SECONDS: fuzzes every content reader (cars, drives, input timelines, axis tables) for
+# fuzz.sh SECONDS: fuzzes every content reader (cars, drives, input timelines, axis tables, level
+# records, level files through the store and the loader) for
 # SECONDS under AddressSanitizer and UBSan, with clang's libFuzzer. Seeds come from the shipped
 # files; findings land in build/fuzz/findings. Non-zero exit on a crash, leak or sanitizer report.
 set -euo pipefail
@@ -29,6 +30,8 @@ seed 00 "$root"/content/cars/*.json
 seed 01 "$root"/content/drives/*.json
 seed 02 "$root"/content/inputs/*.json
 seed 03 "$root"/content/input/*.json
+seed 04 "$root"/tests/app/levels/*.json
+seed 05 "$root"/content/resources/LevelForge/*.json "$root"/tests/game/levels/broken/*.json
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

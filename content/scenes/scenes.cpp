@@ -3,6 +3,8 @@
 #include "content/scenes/ai_parks.h"
 #include "content/scenes/crash_test.h"
 #include "content/scenes/race_track.h"
+#include "content/scenes/level_editor.h"
+#include "content/scenes/runner_demo.h"
 #include "engine/scene/scene_registry.h"
 
 namespace content {
@@ -16,6 +18,8 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(6, "race-track", BuildRaceTrack);
   scenes.Add(7, "drift-park", BuildDriftPark);
   scenes.Add(8, "pursuit", BuildPursuit);
+  scenes.Add(RunnerDemoLayout::kBuildIndex, RunnerDemoLayout::kName, BuildRunnerDemo);
+  scenes.Add(LevelEditorLayout::kBuildIndex, LevelEditorLayout::kName, BuildLevelEditor);
 }
 
 }  // namespace content
