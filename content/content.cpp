@@ -5,6 +5,7 @@
 #include "content/hud/dashboard.h"
 #include "content/hud/mobile_controls.h"
 #include "content/player/player_templates.h"
+#include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
 #include "content/vehicles/car_template.h"
 #include "engine/audio/audio_system.h"
@@ -18,6 +19,7 @@ void Register(engine::Runtime& runtime) {
   runtime.resources().SetTextRoot(std::filesystem::path(ContentDir()) / "resources");
   // A hard crash on top of the engine and the tyres must not clip the output.
   if (auto* audio = runtime.GetSystem<engine::AudioSystem>()) audio->mixer().limitMaster = true;
+  kit::NameLayers(runtime);
   RegisterVehicleEffects(runtime);
   RegisterCars(runtime);
   // The player's parts first: the player templates take in whichever of them are registered.

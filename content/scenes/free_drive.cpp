@@ -79,6 +79,7 @@ SceneObject& Ramp(engine::Scene& s, const std::string& name, const Vector3& cent
   SceneObject& o = Visual(s, name, mesh, std::move(material), centre, rotation);
   o.AddComponent<engine::MeshCollider>().SetMesh(mesh);
   o.AddComponent<game::ObjectGroundEntity>().GroundType = GroundType::Asphalt;
+  o.SetLayer(kit::kRampsLayer);
   return o;
 }
 

@@ -7,6 +7,7 @@
 #include "content/ui/gameplay_ui.h"
 #include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/layers.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -31,7 +32,14 @@ engine::SceneObject& Slab(engine::Scene& s, const std::string& name, const engin
       Visual(s, name, engine::MakeBox(size), std::move(material), {centre.x, topY - size.y * 0.5f, centre.z}, rotation);
   o.AddComponent<engine::BoxCollider>().size = size;
   o.AddComponent<game::ObjectGroundEntity>().GroundType = type;
+  o.SetLayer(kCarFloorLayer);
   return o;
+}
+
+void NameLayers(engine::Runtime& runtime) {
+  engine::Layers& layers = engine::Layers::Of(runtime);
+  layers.SetLayerName(kCarFloorLayer, "CarFloor");
+  layers.SetLayerName(kRampsLayer, "Ramps");
 }
 
 void ApplyLook(engine::Scene& s, const Look& look) {

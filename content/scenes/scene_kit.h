@@ -14,6 +14,7 @@
 #include "game/vehicle/ground_config.h"
 
 namespace engine {
+class Runtime;
 class Material;
 class Mesh;
 class Scene;
@@ -26,6 +27,12 @@ class CarController;
 
 namespace content::kit {
 
+// The layers of what a car drives on: the air scorer looks for these below the car.
+inline constexpr int kCarFloorLayer = 9;  // "CarFloor": ground slabs
+inline constexpr int kRampsLayer = 10;    // "Ramps": ramps and kickers
+// Names the layers above in the runtime's table.
+void NameLayers(engine::Runtime& runtime);
+
 // One surface of a scene's ground registry.
 struct Surface {
   game::GroundType type;
@@ -34,7 +41,8 @@ struct Surface {
   float rollingResistance;  // resisting force per newton of tyre load
 };
 
-// A box whose top face is at `topY` above `centre`'s x/z, with a box collider and one surface.
+// A box whose top face is at `topY` above `centre`'s x/z, with a box collider and one surface, on
+// the "CarFloor" layer.
 engine::SceneObject& Slab(engine::Scene& s, const std::string& name, const engine::Vector3& centre,
                           const engine::Vector3& size, float topY, game::GroundType type, MaterialPtr material,
                           const engine::Quaternion& rotation = engine::Quaternion::Identity());
