@@ -27,11 +27,12 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/settings.h"
 #include "game/player/vehicle_loader.h"
+#include "game/services/attribution_level_events.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/ground_entity.h"
-#include "game/core/settings.h"
 
 namespace content {
 namespace {
@@ -61,8 +62,8 @@ struct L {
   static constexpr float kSandX = -36.0f, kSandZ = -50.0f;
   static constexpr float kCratesX = 30.0f, kCratesZ = -20.0f;
 };
-using kit::MaterialPtr;
 using kit::Lit;
+using kit::MaterialPtr;
 using kit::Slab;
 using kit::Visual;
 
@@ -258,11 +259,12 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
 
   const Vector3 start{L::kWestX, L::kRoadTop, L::kStartZ};
   game::CarController* car = PlaceCars(s, start);
-  const engine::Bounds world = engine::Bounds::FromMinMax({-L::kGroundHalf, -1, -L::kGroundHalf},
-                                                          {L::kGroundHalf, 50, L::kGroundHalf});
+  const engine::Bounds world =
+      engine::Bounds::FromMinMax({-L::kGroundHalf, -1, -L::kGroundHalf}, {L::kGroundHalf, 50, L::kGroundHalf});
   // The player object (desktop or mobile template, with the camera rig and the dashboard) is made
   // by the GameController on its first frame.
   kit::AddPlay(s, start, Quaternion::Identity(), car, {&world, 1});
+  s.CreateObject("AttributionLevelEvents").AddComponent<game::AttributionLevelEvents>().isFreeMode = true;
 }
 
 }  // namespace

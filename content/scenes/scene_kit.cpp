@@ -19,6 +19,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game/player/game_controller.h"
+#include "game/services/analytics_event_trigger.h"
+#include "game/services/attribution_events.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/ground_entity.h"
 #include "game/vehicle/scene_bounds.h"
@@ -94,6 +96,8 @@ void AddPlay(engine::Scene& s, const engine::Vector3& start, const engine::Quate
   auto& controller = s.CreateObject("GameController").AddComponent<game::GameController>();
   controller.StartPositions.push_back(&respawn.transform());
   if (car) controller.SetPlayerCar1(car);
+  s.CreateObject("AnalyticsEventTrigger").AddComponent<game::AnalyticsEventTrigger>();
+  s.CreateObject("AttributionEvents").AddComponent<game::AttributionEvents>();
   AddGameplayUi(s);
   AddDevOverlay(s);
 }

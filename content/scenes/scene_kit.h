@@ -66,7 +66,8 @@ void Barrier(engine::Scene& s, const engine::Vector3& from, const engine::Vector
 // The player's side of a gameplay scene: the start point (tag "Respawn") at `start`, the game
 // controller that binds the player object (input, camera rig, dashboard) to `car` on the first
 // frame (or the first car it finds when `car` is null), the scene's bounds (`areas`: the drivable
-// rectangles, world x/z), the pause panel and hints, and the development overlay (F1).
+// rectangles, world x/z), the analytics and attribution events, the pause panel and hints, the stunt
+// scores, and the development overlay (F1).
 void AddPlay(engine::Scene& s, const engine::Vector3& start, const engine::Quaternion& facing, game::CarController* car,
              std::span<const engine::Bounds> areas);
 
