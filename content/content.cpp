@@ -4,6 +4,7 @@
 #include "content/effects/vehicle_effects.h"
 #include "content/hud/dashboard.h"
 #include "content/hud/mobile_controls.h"
+#include "content/kit/level_triggers.h"
 #include "content/player/player_templates.h"
 #include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
@@ -13,7 +14,9 @@
 
 namespace content {
 
-const char* ContentDir() { return CRUMPLE_CONTENT_DIR; }
+const char* ContentDir() {
+  return CRUMPLE_CONTENT_DIR;
+}
 
 void Register(engine::Runtime& runtime) {
   runtime.resources().SetTextRoot(std::filesystem::path(ContentDir()) / "resources");
@@ -21,6 +24,7 @@ void Register(engine::Runtime& runtime) {
   if (auto* audio = runtime.GetSystem<engine::AudioSystem>()) audio->mixer().limitMaster = true;
   kit::NameLayers(runtime);
   RegisterVehicleEffects(runtime);
+  RegisterLevelTriggers(runtime);
   RegisterCars(runtime);
   // The player's parts first: the player templates take in whichever of them are registered.
   RegisterCameraRig(runtime);

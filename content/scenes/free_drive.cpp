@@ -1,14 +1,16 @@
 // Scene 3, "free-drive": a park to drive around in for its own sake. A stadium-shaped street loop
 // (two 200 m straights joined by 60 m curves) around a grass infield with a dirt patch and a cone
 // slalom on it, a sand pit, a hill to climb, a crate stack to crash into, and a kicker with a
-// landing ramp on the east straight. The player starts on the west straight heading north, next
-// to a small car park, so "next car" (N) has somewhere to go.
+// landing ramp on the east straight, with slow motion over its lip. The player starts on the west
+// straight heading north, with a coin line ahead and a small car park beside, so "next car" (N) has
+// somewhere to go.
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "content/kit/level_triggers.h"
 #include "content/player/player_templates.h"
 #include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
@@ -251,6 +253,9 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
   BuildJump(s, concrete);
   BuildHill(s, concrete);
   BuildObstacles(s);
+  // A coin line up the west straight from the start, and slow motion over the kicker's lip.
+  kit::CoinLine(s, {L::kWestX, 0.8f, L::kStartZ + 25.0f}, {L::kWestX, 0.8f, L::kStartZ + 85.0f}, 7);
+  kit::SlowMotionZone(s, {L::kEastX + 3.0f, L::kRoadTop, L::kJumpZ}, 2.0f);
 
   // A fence round the meadow: the world ends at its edge.
   const float edge = L::kGroundHalf - 2.0f;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/hud/hud_widgets.h"
+#include "content/ui/slow_motion_ui.h"
 #include "content/ui/stunt_panels.h"
 #include "engine/input/input.h"
 #include "engine/run/runtime.h"
@@ -122,6 +123,7 @@ void AddGameplayUi(engine::Scene& scene) {
   }
 
   AddStuntPanels(root);
+  AddSlowMotionUi(root);
 
   // Built last, so the panel draws over the banner, the hint and the score panels.
   auto& menu = root.AddComponent<game::PauseMenu>();
