@@ -6,12 +6,14 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/primitives.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "game/camera/cam_view_trigger.h"
 #include "game/stunts/coin.h"
 #include "game/stunts/rock_spawner.h"
 #include "game/stunts/slow_motion_trigger.h"
@@ -54,12 +56,28 @@ void BuildRock(SceneObject& root) {
   root.AddComponent<engine::RigidBody>().mass = 300;
 }
 
+void BuildCutZone(SceneObject& root) {
+  auto& box = root.AddComponent<engine::BoxCollider>();
+  box.size = {10, 4, 10};
+  box.center = {0, 2, 0};
+  box.isTrigger = true;
+  // The first child is the cut's camera, off until the cut.
+  SceneObject& eye = root.scene().CreateObject("CutCamera", &root.transform());
+  const Vector3 at{0, 6, -12};
+  eye.transform().SetLocalPosition(at);
+  eye.transform().SetLocalRotation(Quaternion::LookRotation(Vector3(0, 1, 0) - at));
+  eye.AddComponent<engine::Camera>().nearClipPlane = 0.1f;
+  eye.SetActive(false);
+  root.AddComponent<game::CamViewTrigger>();
+}
+
 }  // namespace
 
 void RegisterLevelTriggers(engine::Runtime& runtime) {
   engine::TemplateRegistry& templates = runtime.templates();
   templates.Register(triggers::kCoin, BuildCoin);
   templates.Register(triggers::kSlowMotionZone, BuildSlowMotionZone);
+  templates.Register(triggers::kCutZone, BuildCutZone);
   const engine::Template rock = templates.Register(triggers::kRock, BuildRock);
   templates.Register(triggers::kRockSpawner, [rock](SceneObject& root) {
     auto& spawner = root.AddComponent<game::RockSpawner>();

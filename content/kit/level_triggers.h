@@ -5,6 +5,7 @@
 //   "SlowMotionZone"  a 12 m x 4 m x 12 m trigger, 3 s of half-speed time (set SMtime per level)
 //   "Rock"            a 1 m rock with a rigid body, 300 kg
 //   "RockSpawner"     throws 6 rocks, one a second, along its forward direction
+//   "CutZone"         a 10 m trigger that cuts to its own camera (12 m behind, 6 m up) for 3 s
 // Positions, rotations and the settings that differ come from the level.
 #include "engine/core/vector3.h"
 
@@ -21,6 +22,7 @@ inline constexpr const char* kCoin = "Coin";
 inline constexpr const char* kSlowMotionZone = "SlowMotionZone";
 inline constexpr const char* kRock = "Rock";
 inline constexpr const char* kRockSpawner = "RockSpawner";
+inline constexpr const char* kCutZone = "CutZone";
 }  // namespace triggers
 
 // Once per runtime.
