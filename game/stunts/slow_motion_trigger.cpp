@@ -58,6 +58,11 @@ void SlowMotionTrigger::OnTriggerEnter(engine::Collider& other) {
     if (engine::SceneObject* controls = ui->MobileUIObject()) controls->SetActive(false);
 }
 
+void SlowMotionTrigger::OnDestroy() {
+  // A restart or scene change in the middle of the effect must not leave the next scene slowed.
+  if (active_) runtime().time().setTimeScale(1);
+}
+
 void SlowMotionTrigger::TimeScaleNormal() {
   runtime().time().setTimeScale(1);
   if (UiManagerGame* ui = UiManagerGame::Instance(runtime())) SetActive(ui->SlowMotionSkipButton, false);

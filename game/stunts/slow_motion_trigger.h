@@ -27,6 +27,7 @@ class SlowMotionTrigger : public engine::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnTriggerEnter(engine::Collider& other) override;
+  void OnDestroy() override;
 
  private:
   bool active_ = false;

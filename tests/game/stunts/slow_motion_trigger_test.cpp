@@ -105,6 +105,14 @@ TEST_F(SlowMotionTest, WithTwoZonesTheSkipEndsTheOneThePlayerIsIn) {
   EXPECT_TRUE(later.IsLive()) << "the zone ahead still waits for the car";
 }
 
+TEST_F(SlowMotionTest, LeavingTheSceneDuringTheEffectLeavesTimeAtNormalSpeed) {
+  Enter();
+  ASSERT_EQ(w.rt.time().timeScale(), 0.5f);
+  w.rt.activeScene().Destroy(zone->object());
+  w.Steps(1);
+  EXPECT_EQ(w.rt.time().timeScale(), 1.0f);
+}
+
 TEST(SlowMotionScript, TwoFixedTimeScales) {
   engine::Runtime rt;
   auto& script = rt.activeScene().CreateObject("Slow").AddComponent<SlowMotionScript>();
