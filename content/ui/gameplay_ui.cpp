@@ -18,7 +18,6 @@
 #include "game/flow/pause_menu.h"
 #include "game/flow/player_data.h"
 #include "game/flow/timed_text.h"
-#include "game/services/analytics_event_trigger.h"
 
 namespace content {
 namespace {
@@ -66,10 +65,6 @@ engine::SceneObject& BuildPausePanel(engine::SceneObject& root, game::PauseMenu&
     auto& button = back.object().AddComponent<engine::Button>();
     engine::Text& label = hud::Label(back.object(), "Label", AnchorPreset::kStretchAll, {0, 0}, {0, 0}, kEntryNames[i],
                                      40, TextAnchor::kMiddleCenter, menu.NormalLabelColor);
-    // The scene's analytics trigger, looked up at the press: the panel is built before it may exist.
-    button.onClick.Subscribe(&button, [&button, entry = kEntryNames[i]] {
-      if (auto* analytics = game::AnalyticsEventTrigger::Instance(button.runtime())) analytics->ButtonEvent(entry);
-    });
     menu.Buttons.push_back(&button);
     menu.Labels.push_back(&label);
   }
