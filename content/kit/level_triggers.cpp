@@ -14,9 +14,11 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game/camera/cam_view_trigger.h"
+#include "game/core/destroy_after.h"
 #include "game/stunts/coin.h"
 #include "game/stunts/rock_spawner.h"
 #include "game/stunts/slow_motion_trigger.h"
+#include "game/stunts/water_effect.h"
 
 namespace content {
 namespace {
@@ -71,6 +73,24 @@ void BuildCutZone(SceneObject& root) {
   root.AddComponent<game::CamViewTrigger>();
 }
 
+// A short burst of spray, gone after 0.6 s.
+void BuildWaterSplash(SceneObject& root) {
+  auto spray = kit::Lit({0.85f, 0.93f, 1.0f, 0.6f}, "Spray", 0.8f);
+  spray->blend = engine::BlendMode::Transparent;
+  kit::Visual(root, "Spray", engine::MakeSphere(0.8f, 12, 8), spray, {0, 0.4f, 0});
+  root.AddComponent<game::DestroyAfter>().Seconds = 0.6f;
+}
+
+void BuildWaterZone(SceneObject& root, const engine::Template& splash) {
+  auto& box = root.AddComponent<engine::BoxCollider>();
+  box.size = {10, 2, 10};
+  box.isTrigger = true;
+  auto water = kit::Lit({0.16f, 0.36f, 0.55f, 0.75f}, "Water", 0.9f);
+  water->blend = engine::BlendMode::Transparent;
+  kit::Visual(root, "Surface", engine::MakeBox({10, 0.05f, 10}), water, {0, 0.0f, 0});
+  root.AddComponent<game::WaterEffect>().WaterEffectPrefab = splash;
+}
+
 }  // namespace
 
 void RegisterLevelTriggers(engine::Runtime& runtime) {
@@ -78,6 +98,8 @@ void RegisterLevelTriggers(engine::Runtime& runtime) {
   templates.Register(triggers::kCoin, BuildCoin);
   templates.Register(triggers::kSlowMotionZone, BuildSlowMotionZone);
   templates.Register(triggers::kCutZone, BuildCutZone);
+  const engine::Template splash = templates.Register(triggers::kWaterSplash, BuildWaterSplash);
+  templates.Register(triggers::kWaterZone, [splash](SceneObject& root) { BuildWaterZone(root, splash); });
   const engine::Template rock = templates.Register(triggers::kRock, BuildRock);
   templates.Register(triggers::kRockSpawner, [rock](SceneObject& root) {
     auto& spawner = root.AddComponent<game::RockSpawner>();

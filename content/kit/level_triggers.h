@@ -5,6 +5,7 @@
 //   "SlowMotionZone"  a 12 m x 4 m x 12 m trigger, 3 s of half-speed time (set SMtime per level)
 //   "Rock"            a 1 m rock with a rigid body, 300 kg
 //   "RockSpawner"     throws 6 rocks, one a second, along its forward direction
+//   "WaterZone"       a 10 m x 2 m x 10 m trigger of water that splashes ("WaterSplash") at the car
 //   "CutZone"         a 10 m trigger that cuts to its own camera (12 m behind, 6 m up) for 3 s
 // Positions, rotations and the settings that differ come from the level.
 #include "engine/core/vector3.h"
@@ -23,6 +24,8 @@ inline constexpr const char* kSlowMotionZone = "SlowMotionZone";
 inline constexpr const char* kRock = "Rock";
 inline constexpr const char* kRockSpawner = "RockSpawner";
 inline constexpr const char* kCutZone = "CutZone";
+inline constexpr const char* kWaterZone = "WaterZone";
+inline constexpr const char* kWaterSplash = "WaterSplash";
 }  // namespace triggers
 
 // Once per runtime.
