@@ -28,7 +28,9 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/template.h"
 #include "engine/services/advert_system.h"
+#include "engine/services/analytics_system.h"
 #include "engine/services/local_advert_service.h"
+#include "engine/services/local_analytics_service.h"
 #include "engine/storage/data_dir.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
@@ -217,6 +219,10 @@ int Run(const Options& given) {
   game::ApplyStartQuality(runtime, options.quality, platform && platform->window().isSoftwareRenderer());
   // Adverts: the local service (an overlay with a countdown) until a phone build brings its SDK.
   runtime.AddSystem(std::make_unique<engine::AdvertSystem>(std::make_unique<engine::LocalAdvertService>(runtime)));
+  // Analytics and attribution: JSON lines in the data folder until a phone build brings the SDKs.
+  runtime.AddSystem(std::make_unique<engine::AnalyticsSystem>(
+      std::make_unique<engine::LocalAnalyticsService>(dataDir / engine::kAnalyticsFileName),
+      std::make_unique<engine::LocalAttributionService>(dataDir / engine::kAttributionFileName)));
   game::LoadAdsSettings(runtime, std::filesystem::path(content::ContentDir()) / "settings" / "ads.json");
 
   content::Register(runtime);

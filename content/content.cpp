@@ -5,7 +5,9 @@
 #include "content/effects/vehicle_effects.h"
 #include "content/hud/dashboard.h"
 #include "content/hud/mobile_controls.h"
+#include "content/kit/level_triggers.h"
 #include "content/player/player_templates.h"
+#include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
 #include "content/vehicles/car_template.h"
 #include "engine/audio/audio_system.h"
@@ -13,14 +15,19 @@
 
 namespace content {
 
-const char* ContentDir() { return CRUMPLE_CONTENT_DIR; }
+const char* ContentDir() {
+  return CRUMPLE_CONTENT_DIR;
+}
 
 void Register(engine::Runtime& runtime) {
   runtime.resources().SetTextRoot(std::filesystem::path(ContentDir()) / "resources");
   // A hard crash on top of the engine and the tyres must not clip the output.
   if (auto* audio = runtime.GetSystem<engine::AudioSystem>()) audio->mixer().limitMaster = true;
+  // One layer table: the computer drivers' sight layers, then the stunt scorers' floor and ramps.
   RegisterAILayers(runtime);
+  kit::NameLayers(runtime);
   RegisterVehicleEffects(runtime);
+  RegisterLevelTriggers(runtime);
   RegisterCars(runtime);
   // The player's parts first: the player templates take in whichever of them are registered.
   RegisterCameraRig(runtime);

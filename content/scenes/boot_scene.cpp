@@ -5,6 +5,7 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "game/services/ads_manager.h"
+#include "game/services/initialize_analytics.h"
 
 namespace content {
 
@@ -17,6 +18,8 @@ class BootToFreeDrive : public engine::Component {
 
 void BuildBootScene(engine::Scene& scene) {
   scene.CreateObject("AdsManager").AddComponent<game::AdsManager>();
+  // Its check completes after boot has moved on; the continuation needs only the service.
+  scene.CreateObject("InitializeAnalytics").AddComponent<game::InitializeAnalytics>();
   scene.CreateObject("Boot").AddComponent<BootToFreeDrive>();
 }
 

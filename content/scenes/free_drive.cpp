@@ -1,14 +1,16 @@
 // Scene 3, "free-drive": a park to drive around in for its own sake. A stadium-shaped street loop
 // (two 200 m straights joined by 60 m curves) around a grass infield with a dirt patch and a cone
 // slalom on it, a sand pit, a hill to climb, a crate stack to crash into, and a kicker with a
-// landing ramp on the east straight. The player starts on the west straight heading north, next
-// to a small car park, so "next car" (N) has somewhere to go.
+// landing ramp on the east straight, with slow motion over its lip. The player starts on the west
+// straight heading north, with a coin line ahead and a small car park beside, so "next car" (N) has
+// somewhere to go.
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "content/kit/level_triggers.h"
 #include "content/player/player_templates.h"
 #include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
@@ -27,11 +29,12 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/settings.h"
 #include "game/player/vehicle_loader.h"
+#include "game/services/attribution_level_events.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/ground_entity.h"
-#include "game/core/settings.h"
 
 namespace content {
 namespace {
@@ -61,8 +64,8 @@ struct L {
   static constexpr float kSandX = -36.0f, kSandZ = -50.0f;
   static constexpr float kCratesX = 30.0f, kCratesZ = -20.0f;
 };
-using kit::MaterialPtr;
 using kit::Lit;
+using kit::MaterialPtr;
 using kit::Slab;
 using kit::Visual;
 
@@ -79,6 +82,7 @@ SceneObject& Ramp(engine::Scene& s, const std::string& name, const Vector3& cent
   SceneObject& o = Visual(s, name, mesh, std::move(material), centre, rotation);
   o.AddComponent<engine::MeshCollider>().SetMesh(mesh);
   o.AddComponent<game::ObjectGroundEntity>().GroundType = GroundType::Asphalt;
+  o.SetLayer(kit::kRampsLayer);
   return o;
 }
 
@@ -249,6 +253,9 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
   BuildJump(s, concrete);
   BuildHill(s, concrete);
   BuildObstacles(s);
+  // A coin line up the west straight from the start, and slow motion over the kicker's lip.
+  kit::CoinLine(s, {L::kWestX, 0.8f, L::kStartZ + 25.0f}, {L::kWestX, 0.8f, L::kStartZ + 85.0f}, 7);
+  kit::SlowMotionZone(s, {L::kEastX + 3.0f, L::kRoadTop, L::kJumpZ}, 2.0f);
 
   // A fence round the meadow: the world ends at its edge.
   const float edge = L::kGroundHalf - 2.0f;
@@ -257,11 +264,12 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
 
   const Vector3 start{L::kWestX, L::kRoadTop, L::kStartZ};
   game::CarController* car = PlaceCars(s, start);
-  const engine::Bounds world = engine::Bounds::FromMinMax({-L::kGroundHalf, -1, -L::kGroundHalf},
-                                                          {L::kGroundHalf, 50, L::kGroundHalf});
+  const engine::Bounds world =
+      engine::Bounds::FromMinMax({-L::kGroundHalf, -1, -L::kGroundHalf}, {L::kGroundHalf, 50, L::kGroundHalf});
   // The player object (desktop or mobile template, with the camera rig and the dashboard) is made
   // by the GameController on its first frame.
   kit::AddPlay(s, start, Quaternion::Identity(), car, {&world, 1});
+  s.CreateObject("AttributionLevelEvents").AddComponent<game::AttributionLevelEvents>().isFreeMode = true;
 }
 
 }  // namespace

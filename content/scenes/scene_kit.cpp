@@ -7,6 +7,7 @@
 #include "content/ui/gameplay_ui.h"
 #include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/layers.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -18,6 +19,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game/player/game_controller.h"
+#include "game/services/analytics_event_trigger.h"
+#include "game/services/attribution_events.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/ground_entity.h"
 #include "game/vehicle/scene_bounds.h"
@@ -31,7 +34,14 @@ engine::SceneObject& Slab(engine::Scene& s, const std::string& name, const engin
       Visual(s, name, engine::MakeBox(size), std::move(material), {centre.x, topY - size.y * 0.5f, centre.z}, rotation);
   o.AddComponent<engine::BoxCollider>().size = size;
   o.AddComponent<game::ObjectGroundEntity>().GroundType = type;
+  o.SetLayer(kCarFloorLayer);
   return o;
+}
+
+void NameLayers(engine::Runtime& runtime) {
+  engine::Layers& layers = engine::Layers::Of(runtime);
+  layers.SetLayerName(kCarFloorLayer, "CarFloor");
+  layers.SetLayerName(kRampsLayer, "Ramps");
 }
 
 void ApplyLook(engine::Scene& s, const Look& look) {
@@ -86,6 +96,8 @@ void AddPlay(engine::Scene& s, const engine::Vector3& start, const engine::Quate
   auto& controller = s.CreateObject("GameController").AddComponent<game::GameController>();
   controller.StartPositions.push_back(&respawn.transform());
   if (car) controller.SetPlayerCar1(car);
+  s.CreateObject("AnalyticsEventTrigger").AddComponent<game::AnalyticsEventTrigger>();
+  s.CreateObject("AttributionEvents").AddComponent<game::AttributionEvents>();
   AddGameplayUi(s);
   AddDevOverlay(s);
 }

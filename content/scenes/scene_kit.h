@@ -14,6 +14,7 @@
 #include "game/vehicle/ground_config.h"
 
 namespace engine {
+class Runtime;
 class Material;
 class Mesh;
 class Scene;
@@ -26,6 +27,12 @@ class CarController;
 
 namespace content::kit {
 
+// The layers of what a car drives on: the air scorer looks for these below the car.
+inline constexpr int kCarFloorLayer = 9;  // "CarFloor": ground slabs
+inline constexpr int kRampsLayer = 14;    // "Ramps": ramps and kickers (10 is "Ground" of the drivers' sight)
+// Names the layers above in the runtime's table.
+void NameLayers(engine::Runtime& runtime);
+
 // One surface of a scene's ground registry.
 struct Surface {
   game::GroundType type;
@@ -34,7 +41,8 @@ struct Surface {
   float rollingResistance;  // resisting force per newton of tyre load
 };
 
-// A box whose top face is at `topY` above `centre`'s x/z, with a box collider and one surface.
+// A box whose top face is at `topY` above `centre`'s x/z, with a box collider and one surface, on
+// the "CarFloor" layer.
 engine::SceneObject& Slab(engine::Scene& s, const std::string& name, const engine::Vector3& centre,
                           const engine::Vector3& size, float topY, game::GroundType type, MaterialPtr material,
                           const engine::Quaternion& rotation = engine::Quaternion::Identity());
@@ -58,7 +66,8 @@ void Barrier(engine::Scene& s, const engine::Vector3& from, const engine::Vector
 // The player's side of a gameplay scene: the start point (tag "Respawn") at `start`, the game
 // controller that binds the player object (input, camera rig, dashboard) to `car` on the first
 // frame (or the first car it finds when `car` is null), the scene's bounds (`areas`: the drivable
-// rectangles, world x/z), the pause panel and hints, and the development overlay (F1).
+// rectangles, world x/z), the analytics and attribution events, the pause panel and hints, the stunt
+// scores, and the development overlay (F1).
 void AddPlay(engine::Scene& s, const engine::Vector3& start, const engine::Quaternion& facing, game::CarController* car,
              std::span<const engine::Bounds> areas);
 

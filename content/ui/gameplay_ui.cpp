@@ -3,6 +3,8 @@
 #include <string>
 
 #include "content/hud/hud_widgets.h"
+#include "content/ui/slow_motion_ui.h"
+#include "content/ui/stunt_panels.h"
 #include "engine/input/input.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
@@ -115,7 +117,10 @@ void AddGameplayUi(engine::Scene& scene) {
     game::Write(runtime.store(), game::keys::kControlsHintShown, game::kUnlocked);
   }
 
-  // Built last, so the panel draws over the banner and the hint.
+  AddStuntPanels(root);
+  AddSlowMotionUi(root);
+
+  // Built last, so the panel draws over the banner, the hint and the score panels.
   auto& menu = root.AddComponent<game::PauseMenu>();
   menu.Panel = &BuildPausePanel(root, menu);
   menu.ControlsPanel = &BuildControlsPanel(root);

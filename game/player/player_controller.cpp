@@ -7,9 +7,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/template.h"
 #include "engine/scene/transform.h"
-#include "game/feedback/vehicle_sfx.h"
-#include "game/vehicle/car_controller.h"
 #include "game/core/settings.h"
+#include "game/feedback/vehicle_sfx.h"
 #include "game/vehicle/car_controller.h"
 
 namespace game {
@@ -38,12 +37,23 @@ PlayerController* PlayerController::GetOrCreatePlayerController(engine::Runtime&
   return player;
 }
 
+namespace {
+
+// The car is no longer the player's: neither its flag nor its tag says so.
+void ReleaseVehicle(VehicleController* vehicle) {
+  if (!vehicle) return;
+  vehicle->IsPlayerVehicle = false;
+  if (vehicle->object().CompareTag("Player")) vehicle->object().SetTag("Untagged");
+}
+
+}  // namespace
+
 void PlayerController::OnCreate() {
   runtime().Services().Replace(*this);
 }
 
 void PlayerController::OnDestroy() {
-  if (VehicleController* v = Vehicle()) v->IsPlayerVehicle = false;
+  ReleaseVehicle(Vehicle());
 }
 
 bool PlayerController::Initialize(VehicleController* vehicle) {
@@ -57,6 +67,8 @@ bool PlayerController::Initialize(VehicleController* vehicle) {
   for (const engine::Ref<InitializePlayer>& part : InitializeObjects)
     if (InitializePlayer* p = part.get()) p->Initialize(vehicle);
   vehicle->IsPlayerVehicle = true;
+  // Level triggers (coins, slow-motion zones, cut cameras) know the player's car by this tag.
+  vehicle->object().SetTag("Player");
   CarController* car = Car();
   if (car && NeedAddAudiolistinerToCar)
     if (VehicleSFX* sfx = car->VehicleSFX()) sfx->AddStudioListiner();
@@ -69,7 +81,7 @@ bool PlayerController::Initialize(VehicleController* vehicle) {
 void PlayerController::Uninitialize() {
   engine::Ref<CarController> car = Car();
   if (car) car->StopEngine();
-  if (VehicleController* v = Vehicle()) v->IsPlayerVehicle = false;
+  ReleaseVehicle(Vehicle());
   InitializePlayer::Uninitialize();
   for (const engine::Ref<InitializePlayer>& part : InitializeObjects)
     if (InitializePlayer* p = part.get()) p->Uninitialize();

@@ -14,10 +14,9 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "game/core/settings.h"
 #include "game/feedback/vehicle_sfx.h"
 #include "game/player/game_controller.h"
-#include "game/vehicle/car_controller.h"
-#include "game/core/settings.h"
 #include "game/vehicle/car_controller.h"
 
 namespace game {
@@ -67,11 +66,13 @@ TEST_F(PlayerControllerTest, BindsEveryPartInOrderAndMarksThePlayersCar) {
   ASSERT_TRUE(player->Initialize(car));
   EXPECT_EQ(calls, (std::vector<std::string>{"bind a", "bind b"}));
   EXPECT_TRUE(car->IsPlayerVehicle);
+  EXPECT_EQ(car->object().tag(), "Player") << "level triggers know the player's car by its tag";
   EXPECT_TRUE(player->object().activeSelf());
 
   player->Uninitialize();
   EXPECT_EQ(calls, (std::vector<std::string>{"bind a", "bind b", "unbind a", "unbind b"}));
   EXPECT_FALSE(car->IsPlayerVehicle);
+  EXPECT_EQ(car->object().tag(), "Untagged");
   EXPECT_FALSE(car->EngineIsOn()) << "leaving the car stops its engine";
   EXPECT_FALSE(player->object().activeSelf());
 }
@@ -105,6 +106,7 @@ TEST_F(PlayerControllerTest, DestroyingThePlayerReleasesItsCar) {
   rt.activeScene().Destroy(player->object());
   rt.Frame(1 / 60.0f);
   EXPECT_FALSE(car->IsPlayerVehicle);
+  EXPECT_EQ(car->object().tag(), "Untagged");
 }
 
 TEST_F(PlayerControllerTest, SetWorldPosCopiesThePose) {
