@@ -44,7 +44,7 @@ using engine::Vector3;
 
 constexpr int kAiDetectionLayer = 8;
 constexpr float kHullMargin = 0.01f;  // m around every hull collider
-constexpr int kStandInVertices = 24;  // hulls standing in for a car against cars are simplified past this
+constexpr int kStandInVertices = 64;  // points a car's stand-in hulls are sampled to (the body's own)
 
 // Lifts the shell's vertices near each wheel out to a circle around it: the wheel arches.
 void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const game::CarTuning& t) {
@@ -165,6 +165,7 @@ void BuildCar(SceneObject& root, const game::CarTuning& t) {
   car.FirstPersonCameraPos = &eye.transform();
 
   BuildCarDamage(root, t);
+  AddContactStandIns(root);
   BuildCarEffects(root, t);
   BuildCarSound(root, t);
 }
@@ -189,6 +190,7 @@ void AddContactStandIns(SceneObject& root) {
   AddPoints(root, cabin ? &cabin->object() : nullptr, upper);
   // The panels' and bumpers' boxes keep their margin inside; a hull's lies around it.
   for (const engine::BoxCollider* box : root.GetComponentsInChildren<engine::BoxCollider>(true)) {
+    if (box->isTrigger) continue;  // the AI's detection box pushes nothing
     const Vector3 h = Vector3::Max(box->size * 0.5f - Vector3::One() * kHullMargin, Vector3::Zero());
     for (int corner = 0; corner < 8; ++corner) {
       const Vector3 local =
@@ -204,7 +206,8 @@ void AddContactStandIns(SceneObject& root) {
     SceneObject& o = root.scene().CreateObject(name, &root.transform());
     auto& hull = o.AddComponent<engine::MeshCollider>();
     hull.standIn = true;
-    hull.maxHullVertices = kStandInVertices;
+    hull.maxHullVertices = 0;  // simplifying would push the hull out past the points
+    hull.hullSampleVertices = kStandInVertices;
     hull.SetMesh(mesh);
     // Stand-ins keep their shape: the dents are the body's.
     if (damage) damage->IgnoreDeformColliders.emplace_back(&hull);
