@@ -5,8 +5,8 @@
 //   the cost per car-step of both sides and their ratio (goal <= 1.5, aim 1.0).
 // - Pile-up: 64 cars on a 12 x 22 m grid, each driving at 10 m/s for the grid's centre, measured
 //   once they have met and push into the heap: cost per step (budget 4 ms) and car-against-car
-//   contacts per step (collider pairs and contact points), as shipped and with contact stand-ins
-//   (content::AddContactStandIns: two hulls a car against other cars).
+//   contacts per step (collider pairs and contact points), as shipped (two stand-in hulls a car
+//   against other cars, content::AddContactStandIns) and with the stand-ins taken off (every piece).
 // Every run is a fixed number of steps after a fixed warm-up, so each repetition measures the same
 // drive; the summary prints the median of the repetitions (--benchmark_repetitions=N).
 // Before the benchmarks, the shipped cars' 0-100 km/h time and top speed on the proving ground.
@@ -28,8 +28,8 @@
 #include "content/content.h"
 #include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
-#include "content/vehicles/car_template.h"
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/physics_world.h"
@@ -156,11 +156,13 @@ struct Fleet {
     runtime.scenes().Add(kBenchFloorIndex, "vehicle-bench-floor", BuildFloor);
     runtime.LoadScene("vehicle-bench-floor");
   }
-  HoldSpeed& Add(const char* name, const engine::Vector3& at, float headingDegrees, bool standIns = false) {
+  HoldSpeed& Add(const char* name, const engine::Vector3& at, float headingDegrees, bool standIns = true) {
     engine::Scene& s = runtime.activeScene();
     engine::SceneObject* car =
         s.Instantiate(runtime.templates().Get(name), at, engine::Quaternion::Euler(0, headingDegrees, 0));
-    if (standIns) content::AddContactStandIns(*car);
+    if (!standIns)
+      for (engine::Collider* c : car->GetComponentsInChildren<engine::Collider>())
+        if (c->standIn) s.Destroy(c->object());
     auto* controller = car->GetComponent<game::CarController>();
     cars.push_back(controller);
     car->AddComponent<CountContacts>().tally = &tally;
@@ -204,7 +206,7 @@ struct Summary {
       std::printf("  %2d cars: whole car %7.1f  bullet %7.1f  ratio %.2f  (%zu runs)\n", n, ours, theirs, ours / theirs,
                   results[mine].size());
     }
-    for (const char* kind : {"as shipped", "stand-ins"}) {
+    for (const char* kind : {"stand-ins", "every piece"}) {
       const std::string key = std::string("pileup/") + kind;
       if (!results.count(key + "/ms")) continue;
       std::printf(
@@ -277,7 +279,7 @@ void BM_BulletRaycastVehicle(benchmark::State& state) {
 }
 
 void BM_PileUp(benchmark::State& state) {
-  const bool standIns = state.range(0) != 0;
+  const bool standIns = state.range(0) == 0;
   Fleet f;
   const engine::Vector3 centre{0, 0, 0};
   for (int i = 0; i < 64; ++i) {
@@ -296,7 +298,7 @@ void BM_PileUp(benchmark::State& state) {
   // Each pair was counted on both of its cars.
   const double pairs = static_cast<double>(f.tally.pairs) / 2.0 / steps;
   const double points = static_cast<double>(f.tally.points) / 2.0 / steps;
-  const std::string key = standIns ? "pileup/stand-ins" : "pileup/as shipped";
+  const std::string key = standIns ? "pileup/stand-ins" : "pileup/every piece";
   summary.results[key + "/ms"].Add(msPerStep);
   summary.results[key + "/pairs"].Add(pairs);
   summary.results[key + "/points"].Add(points);
