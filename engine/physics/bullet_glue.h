@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -213,6 +213,16 @@ struct WorldState {
 
   std::vector<ColliderState*> colliders;
   std::vector<BodyState*> bodies;
+  // Scratch of the step, kept so a step allocates nothing once warm.
+  struct WriteBack {
+    int depth;
+    size_t index;
+    BodyState* body;
+  };
+  std::vector<ColliderState*> syncColliders;
+  std::vector<BodyState*> syncBodies;
+  std::vector<std::pair<BodyState*, btVector3>> sweptScratch;
+  std::vector<WriteBack> writeBackScratch;
   std::vector<std::pair<int, BodyState*>> blendOrder;  // scratch: (depth, body), outer bodies first
   std::map<PairKey, PairInfo, PairKeyLess> pairs;
   std::uint64_t nextColliderSerial = 1;

@@ -1,18 +1,16 @@
 // One fixed step of a world: Bullet's sub-steps, continuous-collision sweeps, contact gathering and
 // the dispatch of contact and trigger callbacks.
-#include "engine/physics/physics_world.h"
-
-#include <unordered_set>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet_glue.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 
@@ -89,7 +87,8 @@ void WorldState::StepWorld(float dt) {
       if (o.angularDrag > 0) rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + o.angularDrag * h)));
     }
     PlaceRidingTriggers();
-    std::vector<std::pair<BodyState*, btVector3>> swept;
+    std::vector<std::pair<BodyState*, btVector3>>& swept = sweptScratch;
+    swept.clear();
     for (BodyState* b : bodies)
       if (b->inDynamicsWorld && !b->owner->isKinematic && b->rb->getCcdMotionThreshold() > 0 && b->rb->isActive())
         swept.push_back({b, b->rb->getCenterOfMassPosition()});
@@ -99,15 +98,20 @@ void WorldState::StepWorld(float dt) {
   }
 
   // Write-back, outer bodies first so nested ones land where Bullet put them.
-  std::vector<std::pair<int, BodyState*>> order;
-  for (BodyState* b : bodies) {
+  // Sorted by depth, then registration: what a stable sort gives, without its buffer.
+  std::vector<WriteBack>& order = writeBackScratch;
+  order.clear();
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    BodyState* b = bodies[i];
     if (!b->inDynamicsWorld) continue;
     int depth = 0;
     for (const Transform* p = b->owner->transform().parent(); p; p = p->parent()) ++depth;
-    order.push_back({depth, b});
+    order.push_back({depth, i, b});
   }
-  std::stable_sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first < y.first; });
-  for (auto& [depth, b] : order) {
+  std::sort(order.begin(), order.end(), [](const WriteBack& x, const WriteBack& y) {
+    return x.depth != y.depth ? x.depth < y.depth : x.index < y.index;
+  });
+  for (auto& [depth, index, b] : order) {
     RigidBody& o = *b->owner;
     btRigidBody& rb = *b->rb;
     o.previousPose_ = o.currentPose_;
@@ -128,7 +132,7 @@ void WorldState::StepWorld(float dt) {
     b->ClearPending();
   }
   // Record versions after every write, so these moves do not read as game-code teleports.
-  for (auto& [depth, b] : order) {
+  for (auto& [depth, index, b] : order) {
     b->syncedVersion = b->owner->transform().poseVersion();
     for (ColliderState* c : b->attached) c->syncedVersion = c->owner->transform().poseVersion();
   }

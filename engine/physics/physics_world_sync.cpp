@@ -1,6 +1,4 @@
 // Registration of bodies and colliders with Bullet, and the sync of settings and poses before a step.
-#include "engine/physics/physics_world.h"
-
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -13,6 +11,7 @@
 #include "engine/physics/bullet_glue.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 
@@ -690,8 +689,16 @@ void WorldState::Sync() {
     for (ColliderState* c : colliders)
       if (c->object) RefreshProxy(c->object.get());
   }
-  for (ColliderState* c : std::vector<ColliderState*>(colliders)) SyncCollider(*c);
-  for (BodyState* b : std::vector<BodyState*>(bodies)) SyncBody(*b);
+  // Copies: a sync may register or unregister. Their storage is kept between steps, so a step
+  // allocates nothing; taken out while in use, so a sync reached from a removal hook has its own.
+  std::vector<ColliderState*> cs = std::move(syncColliders);
+  cs.assign(colliders.begin(), colliders.end());
+  for (ColliderState* c : cs) SyncCollider(*c);
+  syncColliders = std::move(cs);
+  std::vector<BodyState*> bs = std::move(syncBodies);
+  bs.assign(bodies.begin(), bodies.end());
+  for (BodyState* b : bs) SyncBody(*b);
+  syncBodies = std::move(bs);
   const Runtime& rt = owner.scene().runtime();
   syncedStep = steps;
   syncedFrame = rt.time().frameCount();
