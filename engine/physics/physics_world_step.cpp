@@ -1,16 +1,18 @@
 // One fixed step of a world: Bullet's sub-steps, continuous-collision sweeps, contact gathering and
 // the dispatch of contact and trigger callbacks.
+#include "engine/physics/physics_world.h"
+
+#include <unordered_set>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
-#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet_glue.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_system.h"
-#include "engine/physics/physics_world.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 

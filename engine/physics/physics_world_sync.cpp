@@ -1,4 +1,6 @@
 // Registration of bodies and colliders with Bullet, and the sync of settings and poses before a step.
+#include "engine/physics/physics_world.h"
+
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -11,7 +13,6 @@
 #include "engine/physics/bullet_glue.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_system.h"
-#include "engine/physics/physics_world.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 
