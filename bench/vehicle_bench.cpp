@@ -5,7 +5,8 @@
 //   the cost per car-step of both sides and their ratio (goal <= 1.5, aim 1.0).
 // - Pile-up: 64 cars on a 12 x 22 m grid, each driving at 10 m/s for the grid's centre, measured
 //   once they have met and push into the heap: cost per step (budget 4 ms) and car-against-car
-//   contacts per step (collider pairs and contact points).
+//   contacts per step (collider pairs and contact points), as shipped (two stand-in hulls a car
+//   against other cars, content::AddContactStandIns) and with the stand-ins taken off (every piece).
 // Every run is a fixed number of steps after a fixed warm-up, so each repetition measures the same
 // drive; the summary prints the median of the repetitions (--benchmark_repetitions=N).
 // Before the benchmarks, the shipped cars' 0-100 km/h time and top speed on the proving ground.
@@ -27,8 +28,8 @@
 #include "content/content.h"
 #include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
-#include "game/vehicle/car_tuning.h"
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/physics_world.h"
@@ -36,6 +37,7 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "game/vehicle/car_controller.h"
+#include "game/vehicle/car_tuning.h"
 #include "game/vehicle/scripted_car_control.h"
 
 namespace {
@@ -154,10 +156,13 @@ struct Fleet {
     runtime.scenes().Add(kBenchFloorIndex, "vehicle-bench-floor", BuildFloor);
     runtime.LoadScene("vehicle-bench-floor");
   }
-  HoldSpeed& Add(const char* name, const engine::Vector3& at, float headingDegrees) {
+  HoldSpeed& Add(const char* name, const engine::Vector3& at, float headingDegrees, bool standIns = true) {
     engine::Scene& s = runtime.activeScene();
     engine::SceneObject* car =
         s.Instantiate(runtime.templates().Get(name), at, engine::Quaternion::Euler(0, headingDegrees, 0));
+    if (!standIns)
+      for (engine::Collider* c : car->GetComponentsInChildren<engine::Collider>())
+        if (c->standIn) s.Destroy(c->object());
     auto* controller = car->GetComponent<game::CarController>();
     cars.push_back(controller);
     car->AddComponent<CountContacts>().tally = &tally;
@@ -201,10 +206,13 @@ struct Summary {
       std::printf("  %2d cars: whole car %7.1f  bullet %7.1f  ratio %.2f  (%zu runs)\n", n, ours, theirs, ours / theirs,
                   results[mine].size());
     }
-    if (results.count("pileup/ms"))
+    for (const char* kind : {"stand-ins", "every piece"}) {
+      const std::string key = std::string("pileup/") + kind;
+      if (!results.count(key + "/ms")) continue;
       std::printf(
-          "  pile-up, 64 cars: %.2f ms per step, %.0f car-car collider pairs and %.0f contact points per step\n",
-          results["pileup/ms"].Median(), results["pileup/pairs"].Median(), results["pileup/points"].Median());
+          "  pile-up, 64 cars, %s: %.2f ms per step, %.0f car-car collider pairs and %.0f contact points per step\n",
+          kind, results[key + "/ms"].Median(), results[key + "/pairs"].Median(), results[key + "/points"].Median());
+    }
   }
 } summary;
 
@@ -271,12 +279,13 @@ void BM_BulletRaycastVehicle(benchmark::State& state) {
 }
 
 void BM_PileUp(benchmark::State& state) {
+  const bool standIns = state.range(0) == 0;
   Fleet f;
   const engine::Vector3 centre{0, 0, 0};
   for (int i = 0; i < 64; ++i) {
     const engine::Vector3 at{12.0f * static_cast<float>(i % 8) - 42.0f, 0, 22.0f * static_cast<float>(i / 8) - 77.0f};
     const float heading = std::atan2(centre.x - at.x, centre.z - at.z) * 57.29578f;
-    HoldSpeed& driver = f.Add(i % 2 ? "Coupe" : "Hatch", at, heading);
+    HoldSpeed& driver = f.Add(i % 2 ? "Coupe" : "Hatch", at, heading, standIns);
     driver.speed = kPileUpSpeed;
     driver.aim = centre;
   }
@@ -289,9 +298,10 @@ void BM_PileUp(benchmark::State& state) {
   // Each pair was counted on both of its cars.
   const double pairs = static_cast<double>(f.tally.pairs) / 2.0 / steps;
   const double points = static_cast<double>(f.tally.points) / 2.0 / steps;
-  summary.results["pileup/ms"].Add(msPerStep);
-  summary.results["pileup/pairs"].Add(pairs);
-  summary.results["pileup/points"].Add(points);
+  const std::string key = standIns ? "pileup/stand-ins" : "pileup/every piece";
+  summary.results[key + "/ms"].Add(msPerStep);
+  summary.results[key + "/pairs"].Add(pairs);
+  summary.results[key + "/points"].Add(points);
   state.counters["ms_per_step"] = msPerStep;
   state.counters["pairs_per_step"] = pairs;
   state.counters["points_per_step"] = points;
@@ -304,7 +314,7 @@ void Cars(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_WholeCar)->Apply(Cars);
 BENCHMARK(BM_BulletRaycastVehicle)->Apply(Cars);
-BENCHMARK(BM_PileUp)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PileUp)->Arg(0)->Arg(1)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 
 // ---- Acceleration and top speed of the shipped cars ----
 

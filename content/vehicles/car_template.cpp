@@ -15,6 +15,8 @@
 #include "content/vehicles/car_mesh.h"
 #include "content/vehicles/car_sound.h"
 #include "engine/core/log.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/material.h"
@@ -26,6 +28,7 @@
 #include "engine/scene/scene_object.h"
 #include "game/core/settings.h"
 #include "game/damage/damageable_object.h"
+#include "game/damage/vehicle_damage_controller.h"
 #include "game/vehicle/aero_drag.h"
 #include "game/vehicle/apply_tuning.h"
 #include "game/vehicle/car_controller.h"
@@ -41,6 +44,8 @@ using engine::SceneObject;
 using engine::Vector3;
 
 constexpr int kAiDetectionLayer = 8;
+constexpr float kHullMargin = 0.01f;  // m around every hull collider
+constexpr int kStandInVertices = 64;  // points a car's stand-in hulls are sampled to (the body's own)
 
 // Lifts the shell's vertices near each wheel out to a circle around it: the wheel arches.
 void CarveArches(engine::Mesh& mesh, const Vector3& shellCentre, const game::CarTuning& t) {
@@ -131,9 +136,54 @@ void BuildCar(SceneObject& root, const game::CarTuning& t) {
   car.FirstPersonCameraPos = &eye.transform();
 
   BuildCarDamage(root, t);
+  AddContactStandIns(root);
   BuildCarEffects(root, t);
   BuildCarSound(root, t);
   game::ApplyTuning(car, t);
+}
+
+namespace {
+
+void AddPoints(const SceneObject& root, const SceneObject* part, std::vector<Vector3>& points) {
+  const auto* filter = part ? part->GetComponent<engine::MeshFilter>() : nullptr;
+  if (!filter || !filter->mesh) return;
+  for (const Vector3& p : filter->mesh->positions())
+    points.push_back(root.transform().InverseTransformPoint(part->transform().TransformPoint(p)));
+}
+
+}  // namespace
+
+void AddContactStandIns(SceneObject& root) {
+  const engine::Transform* body = root.transform().Find("Body");
+  const engine::Transform* shell = body ? body->Find("Shell") : nullptr;
+  const engine::Transform* cabin = body ? body->Find("Cabin") : nullptr;
+  std::vector<Vector3> lower, upper;
+  AddPoints(root, shell ? &shell->object() : nullptr, lower);
+  AddPoints(root, cabin ? &cabin->object() : nullptr, upper);
+  // The panels' and bumpers' boxes keep their margin inside; a hull's lies around it.
+  for (const engine::BoxCollider* box : root.GetComponentsInChildren<engine::BoxCollider>(true)) {
+    if (box->isTrigger) continue;  // the AI's detection box pushes nothing
+    const Vector3 h = Vector3::Max(box->size * 0.5f - Vector3::One() * kHullMargin, Vector3::Zero());
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vector3 local =
+          box->center + Vector3(corner & 1 ? h.x : -h.x, corner & 2 ? h.y : -h.y, corner & 4 ? h.z : -h.z);
+      lower.push_back(root.transform().InverseTransformPoint(box->transform().TransformPoint(local)));
+    }
+  }
+  auto* damage = root.GetComponent<game::VehicleDamageController>();
+  for (auto& [name, points] : {std::pair{"ContactShell", &lower}, std::pair{"ContactCabin", &upper}}) {
+    if (points->empty()) continue;
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->SetPositions(std::move(*points));
+    SceneObject& o = root.scene().CreateObject(name, &root.transform());
+    auto& hull = o.AddComponent<engine::MeshCollider>();
+    hull.standIn = true;
+    hull.maxHullVertices = 0;  // simplifying would push the hull out past the points
+    hull.hullSampleVertices = kStandInVertices;
+    hull.SetMesh(mesh);
+    // Stand-ins keep their shape: the dents are the body's.
+    if (damage) damage->IgnoreDeformColliders.emplace_back(&hull);
+  }
 }
 
 std::vector<std::string> RegisterCars(engine::Runtime& runtime) {

@@ -26,6 +26,14 @@ namespace content {
 // Builds the car described by `tuning` on `root`: the tree, then ApplyTuning.
 void BuildCar(engine::SceneObject& root, const game::CarTuning& tuning);
 
+// Gives a built car (BuildCar does) two hulls that stand in for it against other cars with stand-ins
+// (Collider::standIn): one around the shell with its panels and bumpers, one around the cabin,
+// sampled from the pieces' own points so they never reach past the body. Cars in a heap then test
+// two hulls a pair instead of every hull and panel; the world still meets the detailed pieces, and
+// contacts are handed to the pieces where the hulls touch, so dents and loose panels come from
+// there. The stand-ins keep their shape as the body dents.
+void AddContactStandIns(engine::SceneObject& car);
+
 // Loads every content/cars/*.json (in name order), registers a template per good file and the
 // "Settings" asset with those templates as AvailableVehicles. Returns the registered names.
 std::vector<std::string> RegisterCars(engine::Runtime& runtime);

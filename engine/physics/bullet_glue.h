@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "engine/core/quaternion.h"
@@ -39,6 +40,8 @@ inline btTransform ToBt(const Vector3& p, const Quaternion& q) {
 }
 
 inline constexpr int kObjectTagMagic = 0x43524d50;  // "CRMP"
+// A body's compound shape carries userIndex == kBodyShapeMagic and its BodyState as user pointer.
+inline constexpr int kBodyShapeMagic = 0x43524d42;  // "CRMB"
 // Pairs whose surfaces are closer than this count as touching (m).
 inline constexpr float kContactOffset = 0.01f;
 
@@ -75,6 +78,7 @@ struct ColliderState {
   bool built = false;
   bool builtTrigger = false;
   bool builtOnBody = false;
+  bool builtStandIn = false;  // stands in for its body (standIn on a body's collider)
   std::uint64_t syncedVersion = ~0ull;
   bool inSync = false;  // scratch of the blended-pose writes
   int layer = 0;
@@ -101,7 +105,8 @@ struct BodyState {
   std::vector<ColliderState*> children;  // compound children, by index
   bool inDynamicsWorld = false;
   bool compoundDirty = true;
-  LayerMask layers;  // of its compound children
+  LayerMask layers;         // of its compound children
+  bool hasStandIn = false;  // some compound child stands in for it against other bodies
 
   // Object frame -> centre-of-mass frame (the btRigidBody's frame).
   btTransform comFrame = btTransform::getIdentity();
@@ -208,6 +213,16 @@ struct WorldState {
 
   std::vector<ColliderState*> colliders;
   std::vector<BodyState*> bodies;
+  // Scratch of the step, kept so a step allocates nothing once warm.
+  struct WriteBack {
+    int depth;
+    size_t index;
+    BodyState* body;
+  };
+  std::vector<ColliderState*> syncColliders;
+  std::vector<BodyState*> syncBodies;
+  std::vector<std::pair<BodyState*, btVector3>> sweptScratch;
+  std::vector<WriteBack> writeBackScratch;
   std::vector<std::pair<int, BodyState*>> blendOrder;  // scratch: (depth, body), outer bodies first
   std::map<PairKey, PairInfo, PairKeyLess> pairs;
   std::uint64_t nextColliderSerial = 1;
@@ -253,6 +268,12 @@ struct WorldState {
 
   void StepWorld(float dt);
   void GatherContacts(int subStep);
+  // The detailed colliders of a stand-in's body at a contact `point` (world): those whose box lies
+  // within kPieceReach of it, else the nearest; the stand-in itself when the body has none. Returns
+  // how many were written to `out`.
+  static constexpr float kPieceReach = 0.05f;  // m
+  static constexpr int kMaxPieces = 16;
+  int PiecesAt(ColliderState* standIn, const btVector3& point, std::span<ColliderState*> out) const;
   void SweepBack(BodyState& b, const btVector3& from);
   void Dispatch(float dt);
   void RunHooks(StepPhase phase, float dt);

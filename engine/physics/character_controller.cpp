@@ -60,7 +60,8 @@ struct Filter {
       return nullptr;
     }
     detail::ColliderState* c = detail::WorldState::ColliderOf(o, childIndex);
-    if (!c || c->isTrigger() || !c->owner->IsLive() || world->matrix.Ignores(layer, c->layer)) return nullptr;
+    if (!c || c->isTrigger() || c->builtStandIn || !c->owner->IsLive() || world->matrix.Ignores(layer, c->layer))
+      return nullptr;
     return c;
   }
 };

@@ -45,6 +45,11 @@ class Collider : public Component {
 
   // A trigger reports overlaps (OnTriggerEnter / OnTriggerExit) and never pushes anything.
   bool isTrigger = false;
+  // Stands in for its body against other bodies that have stand-ins: two such bodies touch only
+  // through their stand-ins (a hull or two instead of every detailed piece, for crowds of cars), while
+  // the world, bodies without stand-ins, triggers and queries meet only the detailed colliders. A
+  // stand-in adds no mass. On a collider without a body it is an ordinary collider.
+  bool standIn = false;
 
   ~Collider() override;
 

@@ -39,7 +39,7 @@ struct QueryFilter {
   }
   ColliderState* Accept(const btCollisionObject* o, int childIndex) const {
     ColliderState* c = WorldState::ColliderOf(o, childIndex);
-    if (!c || !c->owner->IsLive() || !mask.Contains(c->layer)) return nullptr;
+    if (!c || c->builtStandIn || !c->owner->IsLive() || !mask.Contains(c->layer)) return nullptr;
     if (!triggers && c->isTrigger()) return nullptr;
     if (ignore && c->body == ignore) return nullptr;
     return c;

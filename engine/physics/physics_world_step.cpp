@@ -5,7 +5,9 @@
 #include <unordered_set>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet_glue.h"
@@ -87,7 +89,8 @@ void WorldState::StepWorld(float dt) {
       if (o.angularDrag > 0) rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + o.angularDrag * h)));
     }
     PlaceRidingTriggers();
-    std::vector<std::pair<BodyState*, btVector3>> swept;
+    std::vector<std::pair<BodyState*, btVector3>>& swept = sweptScratch;
+    swept.clear();
     for (BodyState* b : bodies)
       if (b->inDynamicsWorld && !b->owner->isKinematic && b->rb->getCcdMotionThreshold() > 0 && b->rb->isActive())
         swept.push_back({b, b->rb->getCenterOfMassPosition()});
@@ -97,15 +100,20 @@ void WorldState::StepWorld(float dt) {
   }
 
   // Write-back, outer bodies first so nested ones land where Bullet put them.
-  std::vector<std::pair<int, BodyState*>> order;
-  for (BodyState* b : bodies) {
+  // Sorted by depth, then registration: what a stable sort gives, without its buffer.
+  std::vector<WriteBack>& order = writeBackScratch;
+  order.clear();
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    BodyState* b = bodies[i];
     if (!b->inDynamicsWorld) continue;
     int depth = 0;
     for (const Transform* p = b->owner->transform().parent(); p; p = p->parent()) ++depth;
-    order.push_back({depth, b});
+    order.push_back({depth, i, b});
   }
-  std::stable_sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first < y.first; });
-  for (auto& [depth, b] : order) {
+  std::sort(order.begin(), order.end(), [](const WriteBack& x, const WriteBack& y) {
+    return x.depth != y.depth ? x.depth < y.depth : x.index < y.index;
+  });
+  for (auto& [depth, index, b] : order) {
     RigidBody& o = *b->owner;
     btRigidBody& rb = *b->rb;
     o.previousPose_ = o.currentPose_;
@@ -126,7 +134,7 @@ void WorldState::StepWorld(float dt) {
     b->ClearPending();
   }
   // Record versions after every write, so these moves do not read as game-code teleports.
-  for (auto& [depth, b] : order) {
+  for (auto& [depth, index, b] : order) {
     b->syncedVersion = b->owner->transform().poseVersion();
     for (ColliderState* c : b->attached) c->syncedVersion = c->owner->transform().poseVersion();
   }
@@ -176,7 +184,60 @@ bool PairKeyLess::operator()(const PairKey& x, const PairKey& y) const {
   return x.b->serial < y.b->serial;
 }
 
+int WorldState::PiecesAt(ColliderState* standIn, const btVector3& point, std::span<ColliderState*> out) const {
+  if (out.empty()) return 0;
+  const BodyState* b = standIn->body;
+  if (!b || !b->rb || !b->compound) {
+    out[0] = standIn;
+    return 1;
+  }
+  int found = 0;
+  ColliderState* nearest = standIn;
+  float nearestDistance = 0.0f;
+  const btTransform& pose = b->rb->getWorldTransform();
+  for (size_t i = 0; i < b->children.size(); ++i) {
+    ColliderState* c = b->children[i];
+    if (c->builtStandIn || !c->shape) continue;
+    btVector3 lo, hi;
+    c->shape->getAabb(pose * b->compound->getChildTransform(static_cast<int>(i)), lo, hi);
+    const btVector3 outside = (lo - point).absolute() - (lo - point) + (point - hi).absolute() - (point - hi);
+    const float distance = 0.5f * outside.length();
+    if (distance <= kPieceReach && found < static_cast<int>(out.size())) out[static_cast<size_t>(found++)] = c;
+    if (nearest == standIn || distance < nearestDistance) {
+      nearest = c;
+      nearestDistance = distance;
+    }
+  }
+  if (found == 0) out[static_cast<size_t>(found++)] = nearest;
+  return found;
+}
+
 void WorldState::GatherContacts(int subStep) {
+  auto add = [&](ColliderState* c0, ColliderState* c1, const btManifoldPoint& pt, float share, bool asleep) {
+    const bool flip = c1->serial < c0->serial;
+    ColliderState* a = flip ? c1 : c0;
+    ColliderState* b = flip ? c0 : c1;
+    PairInfo& p = pairs[PairKey{a, b}];
+    if (!p.a) {
+      p.a = a->self;
+      p.b = b->self;
+      p.trigger = a->isTrigger() || b->isTrigger();
+    }
+    if (p.lastSubStep != subStep) {
+      p.points.clear();
+      p.lastSubStep = subStep;
+    }
+    const Vector3 n = FromBt(pt.m_normalWorldOnB);  // from o1 toward o0
+    PairPoint pp;
+    pp.normalTowardA = flip ? -n : n;
+    pp.pointOnB = FromBt(flip ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
+    pp.pointOnA = FromBt(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
+    pp.separation = pt.getDistance();
+    p.points.push_back(pp);
+    if (!asleep && !p.trigger) p.impulseOnA += pp.normalTowardA * (pt.getAppliedImpulse() * share);
+    if (p.trigger ? pp.separation < 0.0f : pp.separation <= kContactOffset) p.touchingNow = true;
+  };
+  std::array<ColliderState*, kMaxPieces> pieces0, pieces1;
   const int count = dispatcher.getNumManifolds();
   for (int m = 0; m < count; ++m) {
     btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
@@ -191,28 +252,18 @@ void WorldState::GatherContacts(int subStep) {
       ColliderState* c0 = ColliderOf(o0, pt.m_index0);
       ColliderState* c1 = ColliderOf(o1, pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
-      const bool flip = c1->serial < c0->serial;
-      ColliderState* a = flip ? c1 : c0;
-      ColliderState* b = flip ? c0 : c1;
-      PairInfo& p = pairs[PairKey{a, b}];
-      if (!p.a) {
-        p.a = a->self;
-        p.b = b->self;
-        p.trigger = a->isTrigger() || b->isTrigger();
+      if (!c0->builtStandIn && !c1->builtStandIn) {
+        add(c0, c1, pt, 1.0f, asleep);
+        continue;
       }
-      if (p.lastSubStep != subStep) {
-        p.points.clear();
-        p.lastSubStep = subStep;
-      }
-      const Vector3 n = FromBt(pt.m_normalWorldOnB);  // from o1 toward o0
-      PairPoint pp;
-      pp.normalTowardA = flip ? -n : n;
-      pp.pointOnB = FromBt(flip ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
-      pp.pointOnA = FromBt(flip ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
-      pp.separation = pt.getDistance();
-      p.points.push_back(pp);
-      if (!asleep && !p.trigger) p.impulseOnA += pp.normalTowardA * pt.getAppliedImpulse();
-      if (p.trigger ? pp.separation < 0.0f : pp.separation <= kContactOffset) p.touchingNow = true;
+      // Stand-ins touch for their bodies; the contact belongs to the pieces at the point, every pair of
+      // them as if they had touched themselves, sharing its impulse.
+      const int n0 = c0->builtStandIn ? PiecesAt(c0, pt.getPositionWorldOnA(), pieces0) : (pieces0[0] = c0, 1);
+      const int n1 = c1->builtStandIn ? PiecesAt(c1, pt.getPositionWorldOnB(), pieces1) : (pieces1[0] = c1, 1);
+      const float share = 1.0f / static_cast<float>(n0 * n1);
+      for (int i0 = 0; i0 < n0; ++i0)
+        for (int i1 = 0; i1 < n1; ++i1)
+          add(pieces0[static_cast<size_t>(i0)], pieces1[static_cast<size_t>(i1)], pt, share, asleep);
     }
   }
 }
@@ -368,7 +419,6 @@ void WorldState::Dispatch(float /*dt*/) {
     }
   }
 }
-
 
 }  // namespace detail
 }  // namespace engine

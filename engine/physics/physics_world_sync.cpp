@@ -36,10 +36,27 @@ ColliderState* ShapeOwner(const btCollisionShape* s) {
   return static_cast<ColliderState*>(s->getUserPointer());
 }
 
+const BodyState* CompoundOwner(const btCollisionShape* s) {
+  if (!s || !s->isCompound() || s->getUserIndex() != kBodyShapeMagic) return nullptr;
+  return static_cast<const BodyState*>(s->getUserPointer());
+}
+
 bool ChildPairFilter(const btCollisionShape* s0, const btCollisionShape* s1) {
+  // A child against a whole compound: the pairs of their children are tested next, unless both
+  // bodies have stand-ins and the child is not one.
+  if (s0->isCompound() || s1->isCompound()) {
+    const ColliderState* child = ShapeOwner(s0->isCompound() ? s1 : s0);
+    const BodyState* other = CompoundOwner(s0->isCompound() ? s0 : s1);
+    return !child || !child->body || !child->body->hasStandIn || !other || !other->hasStandIn || child->builtStandIn;
+  }
   ColliderState* c0 = ShapeOwner(s0);
   ColliderState* c1 = ShapeOwner(s1);
+  const bool in0 = c0 && c0->builtStandIn;
+  const bool in1 = c1 && c1->builtStandIn;
+  // Stand-ins meet only stand-ins, and two bodies that both have them meet only through them.
+  if (in0 != in1) return false;
   if (!c0 || !c1 || !c0->world || c0->world != c1->world) return true;
+  if (!in0 && c0->body && c1->body && c0->body->hasStandIn && c1->body->hasStandIn) return false;
   return !c0->world->matrix.Ignores(c0->layer, c1->layer);
 }
 
@@ -233,6 +250,8 @@ void WorldState::Register(BodyState& b) {
   b.rb->setWorldTransform(pose);
   b.rb->setInterpolationWorldTransform(pose);
   b.compound = std::make_unique<btCompoundShape>(false);
+  b.compound->setUserPointer(&b);
+  b.compound->setUserIndex(kBodyShapeMagic);
   b.compoundDirty = true;
   b.builtMass = -1;
   b.builtConstraints = ~0u;
@@ -430,6 +449,7 @@ void WorldState::BuildColliderShape(ColliderState& c, const Vector3& scale) {
   c.builtScale = scale;
   c.builtTrigger = c.owner->isTrigger;
   c.builtOnBody = c.body != nullptr;
+  c.builtStandIn = c.owner->standIn && c.body != nullptr;
   c.built = true;
 }
 
@@ -460,7 +480,8 @@ void WorldState::SyncCollider(ColliderState& c) {
   }
   const Vector3 scale = AbsScale(t.lossyScale());
   const bool stale = !c.built || !(col.shapeKey() == c.builtKey) || col.isTrigger != c.builtTrigger ||
-                     (b != nullptr) != c.builtOnBody || (moved && !(scale == c.builtScale));
+                     (b != nullptr) != c.builtOnBody || (col.standIn && b != nullptr) != c.builtStandIn ||
+                     (moved && !(scale == c.builtScale));
   if (stale) {
     if (b && c.childIndex >= 0) ClearCompound(*b);  // it still points at the old shape
     DropPairsOf(c);
@@ -493,6 +514,7 @@ void WorldState::RebuildCompound(BodyState& b) {
   ClearCompound(b);
   const LayerMask oldLayers = b.layers;
   b.layers = LayerMask();
+  b.hasStandIn = false;
   const btTransform bodyPose = ToBt(o.transform().position(), o.transform().rotation());
   const btTransform toBody = bodyPose.inverse();
   for (ColliderState* c : b.attached) {
@@ -500,6 +522,7 @@ void WorldState::RebuildCompound(BodyState& b) {
     c->localToBody = toBody * c->PoseFromTransform();
     b.children.push_back(c);
     b.layers = b.layers.With(c->layer);
+    b.hasStandIn = b.hasStandIn || c->builtStandIn;
   }
 
   // Mass spread over the children by volume; inertia about the centre of mass in object axes.
@@ -510,16 +533,19 @@ void WorldState::RebuildCompound(BodyState& b) {
   if (b.customInertia) {
     moments = ToBt(b.customMoments);
     rot.setRotation(ToBt(b.customRotation));
-  } else if (b.children.empty()) {
+  } else if (std::all_of(b.children.begin(), b.children.end(),
+                         [](const ColliderState* c) { return c->builtStandIn; })) {
     moments = btVector3(0.1f, 0.1f, 0.1f) * mass;  // a 0.5 m sphere's
   } else {
+    // Stand-ins carry no mass.
     float total = 0;
     std::vector<float> volumes;
     for (ColliderState* c : b.children)
-      volumes.push_back(std::max(ShapeVolume(*c->shape), 1e-9f)), total += volumes.back();
+      volumes.push_back(c->builtStandIn ? 0.0f : std::max(ShapeVolume(*c->shape), 1e-9f)), total += volumes.back();
     btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
     for (size_t i = 0; i < b.children.size(); ++i) {
       ColliderState* c = b.children[i];
+      if (c->builtStandIn) continue;
       const float m = mass * volumes[i] / total;
       btVector3 local;
       c->shape->calculateLocalInertia(m, local);
@@ -664,8 +690,16 @@ void WorldState::Sync() {
     for (ColliderState* c : colliders)
       if (c->object) RefreshProxy(c->object.get());
   }
-  for (ColliderState* c : std::vector<ColliderState*>(colliders)) SyncCollider(*c);
-  for (BodyState* b : std::vector<BodyState*>(bodies)) SyncBody(*b);
+  // Copies: a sync may register or unregister. Their storage is kept between steps, so a step
+  // allocates nothing; taken out while in use, so a sync reached from a removal hook has its own.
+  std::vector<ColliderState*> cs = std::move(syncColliders);
+  cs.assign(colliders.begin(), colliders.end());
+  for (ColliderState* c : cs) SyncCollider(*c);
+  syncColliders = std::move(cs);
+  std::vector<BodyState*> bs = std::move(syncBodies);
+  bs.assign(bodies.begin(), bodies.end());
+  for (BodyState* b : bs) SyncBody(*b);
+  syncBodies = std::move(bs);
   const Runtime& rt = owner.scene().runtime();
   syncedStep = steps;
   syncedFrame = rt.time().frameCount();
@@ -682,7 +716,6 @@ void WorldState::RunHooks(StepPhase phase, float dt) {
     hook(owner, dt);
   }
 }
-
 
 }  // namespace detail
 }  // namespace engine

@@ -131,10 +131,18 @@ WheelForces WheelModel::StepGrounded(const WheelModelSettings& settings, const W
     const float qy = out.sidewaysSlip / side.extremumSlip();
     const float qy2 = qy * qy;
     const float h = dt / static_cast<float>(n);
+    // Lateral force at spin w: the side curve at the combined slip.
+    auto lateral = [&](float w) {
+      const float x = w * a - b;
+      const float q = std::sqrt(x * x + qy2);
+      return q > 1e-6f ? -load * side.Value(q) * qy / q : 0.0f;
+    };
     float sumFx = 0.0f;
     float sumFy = 0.0f;
     float omega = omega_;
     float qx = 0.0f;
+    float lastDelta = 0.0f;
+    float lastRatio = -1.0f;
     for (int i = 0; i < n; ++i) {
       qx = omega * a - b;
       const float q = std::sqrt(qx * qx + qy2);
@@ -159,14 +167,46 @@ WheelForces WheelModel::StepGrounded(const WheelModelSettings& settings, const W
       stepFx += dFxdOmega * (next - omega);
       sumFx += stepFx;
       sumFy += stepFy;
-      const bool settled = math::Abs(next - omega) <= 1e-5f + 1e-6f * math::Abs(omega);
+      const float delta = next - omega;
+      const bool settled = math::Abs(delta) <= 1e-5f + 1e-6f * math::Abs(omega);
       omega = next;
+      const int rest = n - i - 1;
       if (settled) {
-        const float rest = static_cast<float>(n - i - 1);
-        sumFx += stepFx * rest;
-        sumFy += stepFy * rest;
+        sumFx += stepFx * static_cast<float>(rest);
+        sumFy += stepFy * static_cast<float>(rest);
         break;
       }
+      if (rest == 0) break;
+      // Relaxing geometrically (each change a steady fraction of the last): the remaining sub-steps
+      // are summed in closed form. The spin's end value gives the felt force exactly, because each
+      // sub-step's felt force is what turns the spin: I dw = h (motor - brake - F r).
+      if (lastDelta != 0.0f) {
+        const float ratio = delta / lastDelta;
+        const float restF = static_cast<float>(rest);
+        // The ratio drifts as the slip moves along the curve; the end value moves by about
+        // delta * drift * rest / (1 - ratio)^2 if it keeps drifting so, which must stay within tolerance.
+        const float drift = math::Abs(ratio - lastRatio);
+        const float slack = (1.0f - ratio) * (1.0f - ratio);
+        if (ratio >= 0.0f && ratio < kRelaxRatioMax &&
+            math::Abs(delta) * drift * restF <= kRelaxTolerance * (math::Abs(omega) + 1.0f) * slack) {
+          const float ratioRest = std::pow(ratio, restF);
+          const float toEnd = delta * ratio * (1.0f - ratioRest) / (1.0f - ratio);
+          const float end = omega + toEnd;
+          // Brake and rolling resistance act against the spin's sign, which must hold to the end.
+          if (omega * end > 0.0f) {
+            const float resist = (end > 0.0f ? 1.0f : -1.0f) * (brake + rolling);
+            sumFx += (restF * (motor - resist) - inertia * toEnd / h) / radius;
+            const float mean =
+                omega + delta * ratio / (1.0f - ratio) * (1.0f - ratio * (1.0f - ratioRest) / ((1.0f - ratio) * restF));
+            sumFy += lateral(mean) * restF;
+            qx = (end - delta * ratioRest) * a - b;  // the last sub-step starts one change short of the end
+            omega = end;
+            break;
+          }
+        }
+        lastRatio = ratio;
+      }
+      lastDelta = delta;
     }
     omega_ = omega;
     const float invN = 1.0f / static_cast<float>(n);

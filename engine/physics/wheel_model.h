@@ -21,7 +21,11 @@
 // Sub-steps: the load and the patch velocity are held for the whole physics step; only slip ->
 // friction -> spin is integrated `substeps` times (the spin semi-implicitly, so even one sub-step is
 // stable), and the tyre force handed back is the mean over the sub-steps. When the spin stops
-// changing the remaining sub-steps would repeat the same numbers and are summed in one go.
+// changing the remaining sub-steps would repeat the same numbers and are summed in one go; when it
+// relaxes geometrically towards its balance (each change a steady fraction of the last, as under a
+// steady torque) the remaining sub-steps are summed in closed form: the spin's end value gives the
+// felt force exactly (I dw = h (motor - brake - F r) per sub-step), the lateral force is taken at the
+// spin's mean over them.
 //
 // Low-speed hold: slip ratios make every tyre creep as v -> 0 (the force shrinks with the sliding it
 // should prevent). Below kHoldEngageSpeed patch speed the lateral force comes from an anchor instead:
@@ -101,6 +105,10 @@ class WheelModel {
   static constexpr float kHoldStiffness = 0.2f;     // anchor spring = this * patchMass / dt^2
   static constexpr float kHoldDamping = 0.6f;       // anchor damper = this * patchMass / dt
   static constexpr float kLateralCancel = 0.8f;     // lateral force cap = this * patchMass * |v_lat| / dt
+  // The spin's remaining sub-steps are summed in closed form once it relaxes geometrically and the
+  // drift of its ratio would move its end value by less than this fraction of |w| + 1 rad/s.
+  static constexpr float kRelaxTolerance = 1e-3f;
+  static constexpr float kRelaxRatioMax = 0.999f;  // slower relaxations are sub-stepped to the end
 
   // One physics step on the ground. substeps < 1 counts as 1.
   WheelForces StepGrounded(const WheelModelSettings& settings, const WheelContact& contact, const WheelDrive& drive,

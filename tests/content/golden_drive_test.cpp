@@ -29,7 +29,7 @@ namespace {
 
 // The checked-in hash of the drive below. To refresh it after a deliberate physics change, copy the
 // value the failing test prints here.
-constexpr std::uint64_t kGoldenDriftHash = 0xa3d744e260e4ca30ULL;
+constexpr std::uint64_t kGoldenDriftHash = 0x042168a3d98fe8e5ULL;
 constexpr const char* kDrive = "drift";
 
 // FNV-1a, 64 bit: small, fixed, and the same on every platform.

@@ -137,5 +137,60 @@ TEST_F(PhysicsColliderTest, CapsuleStandsOnItsAxis) {
   }
 }
 
+// A 1 m box body with a stand-in that reaches 0.7 m further out on each side along x and 0.6 m lower.
+struct Puck {
+  RigidBody* body;
+  BoxCollider* detail;
+};
+Puck MakePuck(Scene& scene, const char* name, const Vector3& at, bool standIn) {
+  SceneObject& root = scene.CreateObject(name);
+  root.transform().SetPosition(at);
+  Puck p{nullptr, &root.AddComponent<BoxCollider>()};
+  p.body = &root.AddComponent<RigidBody>();
+  p.body->mass = 100.0f;
+  if (standIn) {
+    auto& box = scene.CreateObject("StandIn", &root.transform()).AddComponent<BoxCollider>();
+    box.center = {0, -0.3f, 0};
+    box.size = {2.4f, 1.6f, 1.0f};
+    box.standIn = true;
+  }
+  return p;
+}
+
+TEST_F(PhysicsColliderTest, StandInsMeetOnlyEachOtherAndHandTheirContactsToThePieces) {
+  SceneObject& floor = Floor();
+  // Stand-ins overlapping by 0.4 m, detailed boxes 1 m apart.
+  Puck a = MakePuck(scene(), "A", {0, 0.5f, 0}, true);
+  Puck b = MakePuck(scene(), "B", {2.0f, 0.5f, 0}, true);
+  // Elsewhere a plain box 5 cm from D's detailed box, inside D's stand-in.
+  Puck d = MakePuck(scene(), "D", {0, 0.5f, 5.0f}, true);
+  Puck c = MakePuck(scene(), "C", {-1.05f, 0.5f, 5.0f}, false);
+  Puck alone = MakePuck(scene(), "Alone", {0, 0.5f, 10.0f}, false);
+  ContactLog& log = a.body->object().AddComponent<ContactLog>();
+  Step(30);
+
+  EXPECT_NEAR(a.body->transform().position().y, 0.5f, 0.02f) << "the floor meets the detailed box only";
+  EXPECT_GT(b.body->transform().position().x - a.body->transform().position().x, 2.35f) << "the stand-ins pushed";
+  EXPECT_NEAR(c.body->transform().position().x, -1.05f, 0.01f) << "a body without stand-in meets the pieces";
+  const ContactLog::Entry* hit = nullptr;
+  for (const ContactLog::Entry& e : log.entries)
+    if (e.what == "begin" && e.other == "B") hit = &e;
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->record.thisCollider, a.detail) << "the contact belongs to the piece where the stand-ins touch";
+  EXPECT_EQ(hit->record.collider, b.detail);
+
+  EXPECT_NEAR(d.body->transform().position().x, 0.0f, 0.01f);
+
+  // Queries pass through stand-ins: straight down beside D's box, inside its stand-in, is the floor.
+  const auto ray = Physics::Of(scene())->Raycast({0.85f, 5, 5.0f}, Vector3::Down(), 10);
+  ASSERT_TRUE(ray.has_value());
+  EXPECT_EQ(ray->collider, floor.GetComponent<Collider>());
+  // And they carry no mass.
+  const Vector3 with = a.body->inertiaTensor(), without = alone.body->inertiaTensor();
+  EXPECT_NEAR(with.x, without.x, 1e-3f * without.x);
+  EXPECT_NEAR(with.y, without.y, 1e-3f * without.y);
+  EXPECT_NEAR(with.z, without.z, 1e-3f * without.z);
+}
+
 }  // namespace
 }  // namespace engine

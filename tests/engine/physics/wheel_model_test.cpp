@@ -188,6 +188,56 @@ TEST(WheelModel, FreeWheelSpinsUpToRollingSpeedForAnySubStepCount) {
   }
 }
 
+// The sub-steps a relaxing spin skips are summed in closed form: one step of 100 sub-steps must give
+// what 100 steps of one sub-step each give (the same spin path, every sub-step done), and the wheel's
+// change of spin must still be what the felt force, motor, brake and rolling resistance make of it.
+TEST(WheelModel, ClosedFormSubStepsMatchEverySubStepDone) {
+  struct Case {
+    const char* name;
+    float speed, sideways, omegaRatio, motor, brake, rolling;  // m/s, m/s, w*r/v, N*m, N*m, 1
+  } cases[] = {
+      {"full torque from rolling", 10.0f, 0.0f, 1.0f, 1500.0f, 0.0f, 0.015f},
+      {"part torque in a corner", 15.0f, 1.5f, 1.02f, 400.0f, 0.0f, 0.015f},
+      {"braking from rolling", 20.0f, 0.0f, 1.0f, 0.0f, 1200.0f, 0.015f},
+      {"spun-up wheel settling", 8.0f, 0.0f, 1.6f, 200.0f, 0.0f, 0.0f},
+      {"locked wheel released", 12.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.015f},
+      {"reversing under torque", -4.0f, 0.2f, 1.0f, -600.0f, 0.0f, 0.015f},
+  };
+  const WheelModelSettings s;
+  const float load = 3000.0f;
+  const float inertia = 0.5f * s.mass * s.radius * s.radius;
+  constexpr int kSubSteps = 100;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    WheelContact contact = Loaded(load, k.speed, k.sideways, 0.0f);  // no cap: it depends on the step length
+    contact.rollingResistance = k.rolling;
+    const WheelDrive drive{k.motor, k.brake};
+    const float omega0 = k.omegaRatio * k.speed / s.radius;
+
+    WheelModel oneCall;
+    oneCall.SetAngularVelocity(omega0);
+    const WheelForces f = oneCall.StepGrounded(s, contact, drive, kDt, kSubSteps);
+
+    WheelModel everySubStep;
+    everySubStep.SetAngularVelocity(omega0);
+    float fx = 0.0f, fy = 0.0f;
+    for (int i = 0; i < kSubSteps; ++i) {
+      const WheelForces g = everySubStep.StepGrounded(s, contact, drive, kDt / kSubSteps, 1);
+      fx += g.forward / kSubSteps;
+      fy += g.sideways / kSubSteps;
+    }
+    EXPECT_NEAR(f.forward, fx, 0.002f * load);
+    EXPECT_NEAR(f.sideways, fy, 0.002f * load);
+    EXPECT_NEAR(oneCall.angularVelocity(), everySubStep.angularVelocity(), 0.002f * std::abs(omega0) + 0.01f);
+
+    // I dw = dt (motor - F r - resisting torque), the resistance against the spin.
+    const float w = oneCall.angularVelocity();
+    const float resist = (w > 0.0f ? 1.0f : -1.0f) * (k.brake + k.rolling * load * s.radius);
+    EXPECT_NEAR(inertia * (w - omega0), kDt * (k.motor - f.forward * s.radius - resist), 1e-3f * load * kDt)
+        << "body and wheel must see the same impulse";
+  }
+}
+
 TEST(WheelModel, SpinUpImpulseMatchesWheelMomentum) {
   // What the tyre gives the wheel it takes from the body: sum(F * dt) * r == I * w.
   const WheelModelSettings s;
