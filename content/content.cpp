@@ -7,12 +7,15 @@
 #include "content/player/player_templates.h"
 #include "content/scenes/scenes.h"
 #include "content/vehicles/car_template.h"
+#include "content/vehicles/trailer_template.h"
 #include "engine/audio/audio_system.h"
 #include "engine/run/runtime.h"
 
 namespace content {
 
-const char* ContentDir() { return CRUMPLE_CONTENT_DIR; }
+const char* ContentDir() {
+  return CRUMPLE_CONTENT_DIR;
+}
 
 void Register(engine::Runtime& runtime) {
   runtime.resources().SetTextRoot(std::filesystem::path(ContentDir()) / "resources");
@@ -20,6 +23,7 @@ void Register(engine::Runtime& runtime) {
   if (auto* audio = runtime.GetSystem<engine::AudioSystem>()) audio->mixer().limitMaster = true;
   RegisterVehicleEffects(runtime);
   RegisterCars(runtime);
+  RegisterTrailers(runtime);
   // The player's parts first: the player templates take in whichever of them are registered.
   RegisterCameraRig(runtime);
   RegisterDashboard(runtime);

@@ -15,6 +15,7 @@
 #include "content/vehicles/car_effects.h"
 #include "content/vehicles/car_mesh.h"
 #include "content/vehicles/car_sound.h"
+#include "content/vehicles/trailer_template.h"
 #include "engine/core/log.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
@@ -158,6 +159,12 @@ void BuildCar(SceneObject& root, const game::CarTuning& t) {
   SceneObject& eye = s.CreateObject("FirstPersonCamera", &root.transform());
   eye.transform().SetLocalPosition({-0.35f, t.Body.Clearance + t.Body.Height + t.Body.CabinHeight * 0.6f, 0.0f});
   car.FirstPersonCameraPos = &eye.transform();
+
+  // The tow ball, where every car takes a trailer's hitch.
+  SceneObject& towBall = s.CreateObject("TowBall", &root.transform());
+  towBall.transform().SetLocalPosition({0, kHitchHeight, -t.Body.Length * 0.5f - 0.12f});
+  car.TrailerConnectorPosition = &towBall.transform();
+  car.TrailerConnectorMask = engine::LayerMask::Of(kTrailerConnectorLayer);
 
   BuildCarDamage(root, t);
   BuildCarEffects(root, t);
