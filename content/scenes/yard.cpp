@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/player/walker.h"
 #include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
 #include "content/vehicles/trailer_template.h"
@@ -109,6 +110,8 @@ void BuildYard(engine::Scene& s) {
   const engine::Bounds area =
       engine::Bounds::FromMinMax({-L::kHalfWidth, -1, L::kSouth}, {L::kHalfWidth, 30, L::kNorth});
   kit::AddPlay(s, start, Quaternion::Identity(), car, {&area, 1});
+  // The player starts on foot by the Pickup's driver's door, looking at it: F gets in.
+  if (car) AddWalker(s, start + Vector3(-L::kWalkerOffset, 0, 0.5f), Quaternion::AngleAxis(90.0f, Vector3::Up()));
 }
 
 }  // namespace content

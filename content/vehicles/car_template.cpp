@@ -159,6 +159,11 @@ void BuildCar(SceneObject& root, const game::CarTuning& t) {
   SceneObject& eye = s.CreateObject("FirstPersonCamera", &root.transform());
   eye.transform().SetLocalPosition({-0.35f, t.Body.Clearance + t.Body.Height + t.Body.CabinHeight * 0.6f, 0.0f});
   car.FirstPersonCameraPos = &eye.transform();
+  // The driver's seat is on the left: the steering-wheel marker tells a walker which side to get out.
+  SceneObject& steerWheel = s.CreateObject("SteerWheel", &root.transform());
+  steerWheel.transform().SetLocalPosition(
+      {-0.35f, t.Body.Clearance + t.Body.Height + 0.1f, t.Body.CabinOffset + t.Body.CabinLength * 0.25f});
+  car.SteerWheel = &steerWheel.transform();
 
   // The tow ball, where every car takes a trailer's hitch.
   SceneObject& towBall = s.CreateObject("TowBall", &root.transform());

@@ -6,11 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "content/content.h"
+#include "content/player/walker.h"
 #include "content/vehicles/trailer_template.h"
 #include "engine/core/math.h"
+#include "engine/core/text_file.h"
+#include "engine/input/input.h"
+#include "engine/input/input_source.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
@@ -18,6 +26,8 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "game/player/player_controller.h"
+#include "game/player/simple_character_controller.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/i_car_control.h"
 #include "game/vehicle/move_rb.h"
@@ -164,6 +174,59 @@ TEST(Yard, LiftCarriesACarUpWithoutSlidingOff) {
   EXPECT_GT(deckRise, 0.5f * L::kLiftRise);
   EXPECT_NEAR(top.y - start.y, deckRise, 0.05f) << "risen with the deck";
   EXPECT_LT(std::hypot(top.x - start.x, top.z - start.z), 0.3f) << "no sliding on the deck";
+}
+
+// Keys fed at the next poll, then nothing until given more.
+struct Feed : engine::InputSource {
+  std::function<void(engine::Input&)> next;
+  void Poll(engine::Runtime&, engine::Input& in) override {
+    if (next) next(in);
+    next = nullptr;
+  }
+};
+
+// The player starts on foot by the driver's door: F gets in (the same press does not get out
+// again), F once more gets out, back beside the driver's door.
+TEST(Yard, WalkerGetsInWithTheEnterKeyAndOutOnTheDriversSide) {
+  engine::Runtime runtime;
+  runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
+  auto& input = runtime.AddSystem(std::make_unique<engine::Input>());
+  std::string why;
+  const std::optional<std::string> axes =
+      engine::ReadTextFile(std::filesystem::path(ContentDir()) / "input" / "axes.json", why);
+  ASSERT_TRUE(axes && input.LoadAxes(*axes));
+  Feed& feed = input.AddSource(std::make_unique<Feed>());
+  Register(runtime);
+  ASSERT_TRUE(runtime.LoadScene("yard"));
+  auto frame = [&](std::function<void(engine::Input&)> f = nullptr) {
+    feed.next = std::move(f);
+    runtime.Frame(kDt);
+  };
+  auto press = [&](engine::KeyCode key) {
+    frame([key](engine::Input& in) { in.SetKey(key, true); });
+    frame([key](engine::Input& in) { in.SetKey(key, false); });
+  };
+  for (int i = 0; i < 10; ++i) frame();
+  auto* walker = runtime.activeScene().FindFirst<game::SimpleCharacterController>(true);
+  auto* car = runtime.activeScene().FindFirst<game::CarController>();
+  ASSERT_TRUE(walker && car);
+  game::PlayerController* player = game::PlayerController::Instance(runtime);
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->Vehicle(), nullptr) << "on foot at the start";
+  EXPECT_TRUE(walker->object().activeSelf());
+
+  press(engine::KeyCode::F);
+  frame();
+  EXPECT_FALSE(walker->object().activeSelf());
+  EXPECT_EQ(player->Vehicle(), car);
+  EXPECT_TRUE(player->CanExitFromCar()) << "the press that got in did not get out";
+
+  press(engine::KeyCode::F);
+  frame();
+  EXPECT_TRUE(walker->object().activeSelf());
+  EXPECT_EQ(player->Vehicle(), nullptr);
+  const Vector3 local = car->transform().InverseTransformPoint(walker->transform().position());
+  EXPECT_NEAR(local.x, -(car->Bounds().extents.x + kWalkerRadius), 0.05f) << "out on the driver's (left) side";
 }
 
 }  // namespace
