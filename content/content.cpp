@@ -10,6 +10,7 @@
 #include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
 #include "content/vehicles/car_template.h"
+#include "content/vehicles/trailer_template.h"
 #include "engine/audio/audio_system.h"
 #include "engine/run/runtime.h"
 
@@ -29,6 +30,7 @@ void Register(engine::Runtime& runtime) {
   RegisterVehicleEffects(runtime);
   RegisterLevelTriggers(runtime);
   RegisterCars(runtime);
+  RegisterTrailers(runtime);
   // The player's parts first: the player templates take in whichever of them are registered.
   RegisterCameraRig(runtime);
   RegisterDashboard(runtime);

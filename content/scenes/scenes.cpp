@@ -2,9 +2,10 @@
 
 #include "content/scenes/ai_parks.h"
 #include "content/scenes/crash_test.h"
-#include "content/scenes/race_track.h"
 #include "content/scenes/level_editor.h"
+#include "content/scenes/race_track.h"
 #include "content/scenes/runner_demo.h"
+#include "content/scenes/yard.h"
 #include "engine/scene/scene_registry.h"
 
 namespace content {
@@ -20,6 +21,7 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(8, "pursuit", BuildPursuit);
   scenes.Add(RunnerDemoLayout::kBuildIndex, RunnerDemoLayout::kName, BuildRunnerDemo);
   scenes.Add(LevelEditorLayout::kBuildIndex, LevelEditorLayout::kName, BuildLevelEditor);
+  scenes.Add(11, "yard", BuildYard);
 }
 
 }  // namespace content

@@ -14,6 +14,7 @@
 #include "content/vehicles/car_effects.h"
 #include "content/vehicles/car_mesh.h"
 #include "content/vehicles/car_sound.h"
+#include "content/vehicles/trailer_template.h"
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
@@ -134,6 +135,17 @@ void BuildCar(SceneObject& root, const game::CarTuning& t) {
   SceneObject& eye = s.CreateObject("FirstPersonCamera", &root.transform());
   eye.transform().SetLocalPosition({-0.35f, t.Body.Clearance + t.Body.Height + t.Body.CabinHeight * 0.6f, 0.0f});
   car.FirstPersonCameraPos = &eye.transform();
+  // The driver's seat is on the left: the steering-wheel marker tells a walker which side to get out.
+  SceneObject& steerWheel = s.CreateObject("SteerWheel", &root.transform());
+  steerWheel.transform().SetLocalPosition(
+      {-0.35f, t.Body.Clearance + t.Body.Height + 0.1f, t.Body.CabinOffset + t.Body.CabinLength * 0.25f});
+  car.SteerWheel = &steerWheel.transform();
+
+  // The tow ball, where every car takes a trailer's hitch.
+  SceneObject& towBall = s.CreateObject("TowBall", &root.transform());
+  towBall.transform().SetLocalPosition({0, kHitchHeight, -t.Body.Length * 0.5f - 0.12f});
+  car.TrailerConnectorPosition = &towBall.transform();
+  car.TrailerConnectorMask = engine::LayerMask::Of(kTrailerConnectorLayer);
 
   BuildCarDamage(root, t);
   AddContactStandIns(root);

@@ -19,6 +19,7 @@
 #include "game/flow/player_data.h"
 #include "game/player/car_controller_input.h"
 #include "game/vehicle/car_controller.h"
+#include "game/vehicle/trailer_controller.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {
@@ -136,8 +137,9 @@ void CameraController::FindOrMakeCamera() {
 float CameraController::TargetSize() const {
   const CarController* car = Car();
   if (!car) return 0;
-  // A trailer's size will add here once trailers exist as vehicles of their own.
-  return car->Size();
+  // The camera pulls back to show a towed trailer too.
+  const TrailerController* trailer = car->ConnectedTrailer();
+  return car->Size() + (trailer ? trailer->Size() : 0.0f);
 }
 
 void CameraController::UpdateActiveCamera(bool fastCameraRotation) {

@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 #include "engine/input/input.h"
 #include "engine/run/runtime.h"
+#include "engine/run/time.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_system.h"
@@ -18,6 +19,7 @@
 namespace game {
 bool CarControllerInput::Initialize(VehicleController* vehicle) {
   const bool ok = InitializePlayer::Initialize(vehicle);
+  boundFrame_ = time().frameCount();
   // A route driver keeps its car; any other driver (a chaser, say) hands it to the player. A drive
   // file (--drive) keeps it too: the run is the file's, and the player only watches.
   if (CarController* car = Car();
@@ -136,7 +138,8 @@ void CarControllerInput::ReadFixedKeys(const engine::Input& input) {
   if (input.GetKeyDown(ResetCarKey)) ResetCar();
   if (input.GetKeyDown(RestoreCarKey)) RestoreCar();
   if (input.GetKeyDown(ChangeViewKey)) ChangeView();
-  if (input.GetKeyDown(EnterExitKey)) TryExitFromCar();
+  // The press that got the player in (the walker's enter key is the same) is not also a leave.
+  if (input.GetKeyDown(EnterExitKey) && time().frameCount() != boundFrame_) TryExitFromCar();
 }
 
 void CarControllerInput::ReadDpad(const engine::Input& input) {
@@ -168,7 +171,7 @@ void CarControllerInput::ReadBindings(const engine::Input& input) {
   if (input.GetButtonDown(ResetCarButton)) ResetCar();
   if (input.GetButtonDown(RestoreCarButton)) RestoreCar();
   if (input.GetButtonDown(ChangeViewButton)) ChangeView();
-  if (input.GetButtonDown(EnterExitButton)) TryExitFromCar();
+  if (input.GetButtonDown(EnterExitButton) && time().frameCount() != boundFrame_) TryExitFromCar();
 }
 
 void CarControllerInput::NextGear() {

@@ -3,6 +3,7 @@
 // the six values a car reads (ICarControl) and runs the driver's commands (gears, lights, trailer,
 // reset, restore, camera view, leaving the car). Bound to a car, it becomes the car's CarControl.
 // The on-screen mobile controls write into it through the Set... operations.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/vector2.h"
@@ -140,6 +141,7 @@ class CarControllerInput : public InitializePlayer, public ICarControl {
   int rotateTouchId_ = -1;
   engine::Vector2Int prevDpadValue_;
   bool dpadUpDown_ = false, dpadDownDown_ = false, dpadLeftDown_ = false, dpadRightDown_ = false;
+  std::int64_t boundFrame_ = -1;  // frame of the last binding
 };
 
 }  // namespace game

@@ -6,11 +6,13 @@
 #include "engine/core/math.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/random.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 #include "game/damage/damageable_object.h"
 #include "game/player/player_controller.h"
 #include "game/vehicle/brake_model.h"
+#include "game/vehicle/trailer_controller.h"
 #include "game/vehicle/wheel.h"
 
 namespace game {
@@ -85,10 +87,31 @@ void CarController::ResetVehicle() {
   SetCurrentGear(0);
 }
 
+void CarController::OnTriggerEnter(engine::Collider& other) {
+  if (!TrailerConnectorMask.Contains(other.layer())) return;
+  engine::RigidBody* body = other.attachedRigidbody();
+  if (!body) return;
+  canConnectTrailer_ = true;
+  nearestTrailer_ = body->GetComponent<TrailerController>();
+}
+
+void CarController::OnTriggerExit(engine::Collider& other) {
+  // While towing, the connector stays "within reach": unhook and hook again without driving off.
+  if (connectedTrailer_ || !TrailerConnectorMask.Contains(other.layer())) return;
+  nearestTrailer_ = nullptr;
+  canConnectTrailer_ = false;
+}
+
 void CarController::TryConnectDisconnectTrailer() {
-  // Nothing to hook up or let go of. Trailers find their way into these two through the connector
-  // triggers once the trailer vehicle exists.
   if (!connectedTrailer_ && !nearestTrailer_) return;
+  if (TrailerController* trailer = connectedTrailer_.get()) {
+    connectedTrailer_ = nullptr;
+    trailer->ConnectVehicle(nullptr);
+  } else {
+    connectedTrailer_ = nearestTrailer_;
+    nearestTrailer_->ConnectVehicle(this);
+  }
+  OnConnectTrailer.SafeInvoke();
 }
 
 float CarController::EngineHealth() const {

@@ -59,6 +59,9 @@ class CarController : public VehicleController {
   // does the same.
   void ApplySettings();
   void OnStep() override;
+  // A trailer's connector trigger within reach makes it the nearest trailer.
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
   // Base reset, then the engine idles and the gearbox is in neutral.
   void ResetVehicle() override;
   // Toggles the trailer hook-up.

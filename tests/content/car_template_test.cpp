@@ -40,9 +40,9 @@ TEST(CarTemplate, ShippedCarsLoadAndBuildDrivableCars) {
   engine::Runtime runtime;
   runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
   const std::vector<std::string> names = RegisterCars(runtime);
-  EXPECT_EQ(names, (std::vector<std::string>{"Coupe", "Hatch"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Coupe", "Hatch", "Pickup"}));
   EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
-  EXPECT_EQ(game::B::GameSettings(runtime).AvailableVehicles.size(), 2u);
+  EXPECT_EQ(game::B::GameSettings(runtime).AvailableVehicles.size(), 3u);
 
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

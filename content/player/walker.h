@@ -1,0 +1,26 @@
+#pragma once
+// The on-foot player of a scene that starts on foot: a capsule with its eyes, walking controls and
+// the character controller, placed at a pose. On its first frame it takes the camera and the player
+// object off the car the scene's game controller bound, so the player starts walking.
+#include "engine/core/quaternion.h"
+#include "engine/core/vector3.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace game {
+class SimpleCharacterController;
+}
+
+namespace content {
+
+constexpr float kWalkerHeight = 1.6f;  // m, capsule with caps
+constexpr float kWalkerRadius = 0.3f;  // m
+constexpr float kWalkerEyes = 0.4f;    // m above the capsule's centre: level with a car's side windows
+
+// `feet` is the point on the ground under the capsule.
+game::SimpleCharacterController& AddWalker(engine::Scene& s, const engine::Vector3& feet,
+                                           const engine::Quaternion& facing);
+
+}  // namespace content
