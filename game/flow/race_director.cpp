@@ -112,6 +112,20 @@ void RaceDirector::OnStep() {
     row += "}}";
     WriteRow(row);
   }
+  if (std::vector<const Entry*> order = Order(); order != shownOrder_) {
+    std::string row = "{\"t\":";
+    row += engine::ToText(now);
+    row += ",\"raceOrder\":[";
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i) row += ',';
+      row += '"';
+      row += order[i]->name;
+      row += '"';
+    }
+    row += "]}";
+    WriteRow(row);
+    shownOrder_ = std::move(order);
+  }
   over_ = std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.finishTime >= 0.0f; });
   if (over_) {
     int place = 0;
