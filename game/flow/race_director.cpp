@@ -49,10 +49,13 @@ void RaceDirector::OnStart() {
 }
 
 void RaceDirector::Hold(bool hold) {
-  // The computer drivers wait for the start; a disabled driver gives the car no pedals.
+  // Every car waits for the start, the player's too: its pedals and wheel count for nothing until
+  // then. The computer drivers also stop thinking; a disabled driver gives the car no pedals.
   for (Entry& e : entries_)
-    if (CarController* car = e.car.get())
+    if (CarController* car = e.car.get()) {
+      car->SetBlockControl(hold);
       if (auto* driver = car->GetComponent<BaseAIControl>()) driver->SetEnabled(!hold);
+    }
 }
 
 void RaceDirector::Track(Entry& e, float now) {

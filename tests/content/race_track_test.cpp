@@ -116,6 +116,37 @@ TEST(RaceTrack, CircuitIsAClosedLoopOfTheRightLengthWithLimitsACarCanHold) {
   EXPECT_FLOAT_EQ(fastest, L::kTopSpeed) << "the main straight is flat out";
 }
 
+// Pedals held down by the test.
+class FullThrottle : public engine::Component, public game::ICarControl {
+ public:
+  float Acceleration() const override { return 1; }
+  float BrakeReverse() const override { return 0; }
+  float Horizontal() const override { return 0.5f; }
+  float Pitch() const override { return 0; }
+  bool HandBrake() const override { return false; }
+  bool Boost() const override { return true; }
+};
+
+TEST(RaceTrack, ThePlayersCarIsHeldOnTheGridThroughTheCountdown) {
+  Race race;
+  ASSERT_TRUE(race.rt.LoadScene("race-track"));
+  game::RaceDirector* director = race.rt.activeScene().FindFirst<game::RaceDirector>();
+  ASSERT_NE(director, nullptr);
+  game::CarController* car = director->PlayerCar.get();
+  ASSERT_NE(car, nullptr);
+  race.rt.Frame(1 / 60.0f);
+  car->CarControl = &car->object().AddComponent<FullThrottle>();
+  const Vector3 grid = car->transform().position();
+  for (int i = 0; i < 10 * 60 && !director->Started(); ++i) {
+    race.rt.Frame(1 / 60.0f);
+    if (director->Started()) break;
+    ASSERT_LT((car->transform().position() - grid).magnitude(), 0.2f) << "moved at t " << race.rt.time().time();
+  }
+  ASSERT_TRUE(director->Started());
+  for (int i = 0; i < 3 * 60; ++i) race.rt.Frame(1 / 60.0f);
+  EXPECT_GT((car->transform().position() - grid).magnitude(), 2.0f) << "the pedal counts from the start";
+}
+
 TEST(RaceTrack, SixCarsAreOnTheGridAndTheLayersOfTheSightMaskAreNamed) {
   engine::LogCapture cap;
   Race race;
