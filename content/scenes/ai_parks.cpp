@@ -111,7 +111,7 @@ void BuildDriftPark(engine::Scene& s) {
   const int chosen = std::max(0, game::SelectedCarIndex(s.runtime(), static_cast<int>(cars.size()), "drift-park"));
   game::CarController* player = Place(s, cars[static_cast<size_t>(chosen)], L::DriftPlayerStart(), 0.0f);
   // Only a car driven at the rear holds a slide on the throttle: the drifter is the first such car
-  // after the player's (the player's own last), else the next car.
+  // after the player's, the player's own last, kept whatever drives it.
   game::CarController* drifter = nullptr;
   for (size_t k = 1; k <= cars.size() && !drifter; ++k) {
     drifter = Place(s, cars[(static_cast<size_t>(chosen) + k) % cars.size()], L::DrifterStart(), 0.0f);
@@ -120,7 +120,6 @@ void BuildDriftPark(engine::Scene& s) {
       drifter = nullptr;
     }
   }
-  if (!drifter) drifter = Place(s, cars[static_cast<size_t>(chosen + 1) % cars.size()], L::DrifterStart(), 0.0f);
   if (drifter) {
     drifter->object().SetName("Drifter");
     drifter->object().AddComponent<game::DriftAIControl>().AIPath = &route;
