@@ -22,6 +22,7 @@
 #include "game/core/settings.h"
 #include "game/player/vehicle_loader.h"
 #include "game/vehicle/car_controller.h"
+#include "game/vehicle/wheel.h"
 
 namespace content {
 namespace {
@@ -65,6 +66,14 @@ game::CarController* Place(engine::Scene& s, const engine::Template& car, const 
   return made ? made->GetComponent<game::CarController>() : nullptr;
 }
 
+bool RearDriven(const game::CarController& car) {
+  for (const engine::Ref<game::Wheel>& wheel : car.Wheels)
+    if (const game::Wheel* w = wheel.get();
+        w && w->DriveWheel && car.transform().InverseTransformPoint(w->transform().position()).z < 0.0f)
+      return true;
+  return false;
+}
+
 void Play(engine::Scene& s, const Vector3& start, float heading, game::CarController* car) {
   const engine::Bounds world =
       engine::Bounds::FromMinMax({-L::kPadHalf, -1, -L::kPadHalf}, {L::kPadHalf, 50, L::kPadHalf});
@@ -101,8 +110,17 @@ void BuildDriftPark(engine::Scene& s) {
   }
   const int chosen = std::max(0, game::SelectedCarIndex(s.runtime(), static_cast<int>(cars.size()), "drift-park"));
   game::CarController* player = Place(s, cars[static_cast<size_t>(chosen)], L::DriftPlayerStart(), 0.0f);
-  if (game::CarController* drifter =
-          Place(s, cars[static_cast<size_t>(chosen + 1) % cars.size()], L::DrifterStart(), 0.0f)) {
+  // Only a car driven at the rear holds a slide on the throttle: the drifter is the first such car
+  // after the player's, the player's own last, kept whatever drives it.
+  game::CarController* drifter = nullptr;
+  for (size_t k = 1; k <= cars.size() && !drifter; ++k) {
+    drifter = Place(s, cars[(static_cast<size_t>(chosen) + k) % cars.size()], L::DrifterStart(), 0.0f);
+    if (drifter && !RearDriven(*drifter) && k < cars.size()) {
+      s.Destroy(drifter->object());
+      drifter = nullptr;
+    }
+  }
+  if (drifter) {
     drifter->object().SetName("Drifter");
     drifter->object().AddComponent<game::DriftAIControl>().AIPath = &route;
   }

@@ -61,9 +61,13 @@ void BaseAIControl::StuckRecovery(float reverseInput) {
     reverse_ = true;
   } else {
     horizontal_ = acceleration_ = brakeReverse_ = 0.0f;
-    car->ResetVehicle();
     reverseTimer_ = 0.0f;
+    Respawn();
   }
+}
+
+void BaseAIControl::Respawn() {
+  if (CarController* car = car_.get()) car->ResetVehicle();
 }
 
 void BaseAIControl::ReversingPhase() {

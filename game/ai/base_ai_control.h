@@ -3,7 +3,7 @@
 // CarControl on its first frame and writes the six values every physics step. It turns boost zones
 // (AITrigger) into boost requests and carries the stuck recovery every concrete driver runs: stuck
 // for ReverseWaitTime, reverse for ReverseTime; stuck again within BetweenReverseTimeForReset of the
-// end of that, respawn. All values are 0 before the first frame.
+// end of that, respawn (on the route, for a route driver). All values are 0 before the first frame.
 #include <limits>
 #include <memory>
 
@@ -74,6 +74,9 @@ class BaseAIControl : public engine::Component, public ICarControl {
   void StuckRecovery(float reverseInput);
   // Instead of forward driving while reversing: holds the values until ReverseTime has passed.
   void ReversingPhase();
+  // The recovery's last resort: the car put back on its wheels where it stands. Route drivers put it
+  // on their route instead.
+  virtual void Respawn();
 
   float acceleration_ = 0.0f;  // 0..1
   float brakeReverse_ = 0.0f;  // 0..1

@@ -65,7 +65,7 @@ void DriftAIControl::ForwardDriving() {
   }
   float u = ai::Throttle(std::min(target, SpeedLimit()), v);
   // Into a sharp turn while not yet sliding: slide instead of braking.
-  if (std::abs(s) > LookAngleSppedFactor() && car.VelocityAngle() < 15.0f) {
+  if (std::abs(s) > LookAngleSppedFactor() && std::abs(car.VelocityAngle()) < 15.0f) {
     handBrake_ = u < -0.1f;
     u = std::clamp(u, 0.0f, 1.0f);
   } else {

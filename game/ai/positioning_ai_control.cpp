@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/quaternion.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/run/time.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -82,6 +84,25 @@ void PositioningAIControl::ProgressTracking() {
     progressPoint_ = path->GetRoutePoint(progressDistance_);
   }
   speedLimit_ = progressPoint_.SpeedLimit;
+}
+
+void PositioningAIControl::Respawn() {
+  CarController* car = Car();
+  const game::AIPath* path = AIPath.get();
+  if (!car) return;
+  if (path && path->Usable()) {
+    const engine::Vector3 ahead(progressPoint_.Direction.x, 0.0f, progressPoint_.Direction.z);
+    const engine::Quaternion facing =
+        ahead.sqrMagnitude() > 1e-8f ? engine::Quaternion::LookRotation(ahead.normalized()) : transform().rotation();
+    // The reset that follows lifts the car clear of the road there and stops it.
+    if (engine::RigidBody* rb = car->RB()) {
+      rb->SetPosition(progressPoint_.Position);
+      rb->SetRotation(facing);
+    } else {
+      transform().SetPositionAndRotation(progressPoint_.Position, facing);
+    }
+  }
+  car->ResetVehicle();
 }
 
 void PositioningAIControl::HoldStill() {

@@ -28,6 +28,8 @@ class PositioningAIControl : public BaseAIControl {
   void Setup() override;
   // Moves the progress point ahead of the car and takes its speed limit; drivers call it first.
   void ProgressTracking();
+  // Puts the car at its progress point, upright and facing along the route, at rest.
+  void Respawn() override;
   // Brake on, wheel straight: the answer to a route that cannot be sampled.
   void HoldStill();
 

@@ -49,10 +49,13 @@ void RaceDirector::OnStart() {
 }
 
 void RaceDirector::Hold(bool hold) {
-  // The computer drivers wait for the start; a disabled driver gives the car no pedals.
+  // Every car waits for the start, the player's too: its pedals and wheel count for nothing until
+  // then. The computer drivers also stop thinking; a disabled driver gives the car no pedals.
   for (Entry& e : entries_)
-    if (CarController* car = e.car.get())
+    if (CarController* car = e.car.get()) {
+      car->SetBlockControl(hold);
       if (auto* driver = car->GetComponent<BaseAIControl>()) driver->SetEnabled(!hold);
+    }
 }
 
 void RaceDirector::Track(Entry& e, float now) {
@@ -111,6 +114,20 @@ void RaceDirector::OnStep() {
     row += engine::ToText(entries_.size());
     row += "}}";
     WriteRow(row);
+  }
+  if (std::vector<const Entry*> order = Order(); order != shownOrder_) {
+    std::string row = "{\"t\":";
+    row += engine::ToText(now);
+    row += ",\"raceOrder\":[";
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i) row += ',';
+      row += '"';
+      row += order[i]->name;
+      row += '"';
+    }
+    row += "]}";
+    WriteRow(row);
+    shownOrder_ = std::move(order);
   }
   over_ = std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.finishTime >= 0.0f; });
   if (over_) {

@@ -1,9 +1,11 @@
 #pragma once
-// Runs a race on a closed route: a start countdown during which the computer drivers wait, laps
-// counted at a line across the route, the running order by laps and distance along the route, and
-// at the end the result table (finish order and lap times). The board it writes (a Text) shows the
-// countdown, the player's place and lap, and the result; the player's telemetry gets a race row at
-// every change of place or lap and the result rows at the finish.
+// Runs a race on a closed route: a start countdown during which every car waits (the player's
+// controls are blocked, the computer drivers disabled), laps counted at a line across the route,
+// the running order by laps and distance along the route, and at the end the result table (finish
+// order and lap times). The board it writes (a Text) shows the countdown, the player's place and
+// lap, and the result; the player's telemetry gets a race row at every change of place or lap, an
+// order row at every change of the running order (an overtake anywhere in the field) and the
+// result rows at the finish.
 #include <string>
 #include <vector>
 
@@ -65,6 +67,7 @@ class RaceDirector : public engine::Component {
   bool over_ = false;
   float startTime_ = 0.0f;
   int shownPosition_ = 0, shownLap_ = 0;  // what the last race row said
+  std::vector<const Entry*> shownOrder_;  // the running order the last order row gave
 };
 
 }  // namespace game

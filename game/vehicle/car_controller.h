@@ -105,6 +105,8 @@ class CarController : public VehicleController {
   bool InHandBrake() const;
   bool ABSIsActive() const { return absIsActive_; }
   bool BlockControl() const { return blockControl_; }
+  // While blocked the control's pedals, wheel and hand brake count for nothing (a race's countdown).
+  void SetBlockControl(bool block) { blockControl_ = block; }
   float CurrentSteerAngle() const { return SteerAngles.CurrentSteerAngle; }
 
   bool CanConnectTrailer() const { return canConnectTrailer_; }
@@ -112,7 +114,6 @@ class CarController : public VehicleController {
   TrailerController* NearestTrailer() const { return nearestTrailer_.get(); }
 
  protected:
-  void SetBlockControl(bool block) { blockControl_ = block; }
   float HorizontalControl() const;
 
   SteerState SteerAngles;           // CurrentSteerAngle / PrevSteerAngle (deg)

@@ -94,6 +94,7 @@ TEST(DriftPark, TheDrifterSlidesThroughTheCorners) {
   EXPECT_GT(laps, 1.2f) << "the drifter keeps going round";
   ASSERT_GE(passages, 5);
   EXPECT_GE(slid, passages - 1) << "the car goes sideways in (nearly) every corner";
+  EXPECT_GT(sliding, samples / 2) << "and stays sideways through most of each corner";
   EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
 }
 

@@ -16,10 +16,13 @@
 #include "content/content.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
+#include "engine/scene/component.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -113,6 +116,37 @@ TEST(RaceTrack, CircuitIsAClosedLoopOfTheRightLengthWithLimitsACarCanHold) {
   EXPECT_FLOAT_EQ(fastest, L::kTopSpeed) << "the main straight is flat out";
 }
 
+// Pedals held down by the test.
+class FullThrottle : public engine::Component, public game::ICarControl {
+ public:
+  float Acceleration() const override { return 1; }
+  float BrakeReverse() const override { return 0; }
+  float Horizontal() const override { return 0.5f; }
+  float Pitch() const override { return 0; }
+  bool HandBrake() const override { return false; }
+  bool Boost() const override { return true; }
+};
+
+TEST(RaceTrack, ThePlayersCarIsHeldOnTheGridThroughTheCountdown) {
+  Race race;
+  ASSERT_TRUE(race.rt.LoadScene("race-track"));
+  game::RaceDirector* director = race.rt.activeScene().FindFirst<game::RaceDirector>();
+  ASSERT_NE(director, nullptr);
+  game::CarController* car = director->PlayerCar.get();
+  ASSERT_NE(car, nullptr);
+  race.rt.Frame(1 / 60.0f);
+  car->CarControl = &car->object().AddComponent<FullThrottle>();
+  const Vector3 grid = car->transform().position();
+  for (int i = 0; i < 10 * 60 && !director->Started(); ++i) {
+    race.rt.Frame(1 / 60.0f);
+    if (director->Started()) break;
+    ASSERT_LT((car->transform().position() - grid).magnitude(), 0.2f) << "moved at t " << race.rt.time().time();
+  }
+  ASSERT_TRUE(director->Started());
+  for (int i = 0; i < 3 * 60; ++i) race.rt.Frame(1 / 60.0f);
+  EXPECT_GT((car->transform().position() - grid).magnitude(), 2.0f) << "the pedal counts from the start";
+}
+
 TEST(RaceTrack, SixCarsAreOnTheGridAndTheLayersOfTheSightMaskAreNamed) {
   engine::LogCapture cap;
   Race race;
@@ -202,6 +236,57 @@ TEST(RaceTrack, EveryCarLapsOnTheRoadWithinTheTimeItsRouteAllowsAndTheRaceEndsIn
   EXPECT_NE(board.find("6. "), std::string::npos) << board;
 }
 
+// Records each first touch of another car and how fast the two closed on each other.
+class CarContacts : public engine::Component {
+ public:
+  std::vector<float> closingSpeeds;  // m/s
+
+  void OnContactBegin(const engine::Collision& c) override {
+    if (c.otherObject && c.rigidbody && c.rigidbody->GetComponent<game::CarController>())
+      closingSpeeds.push_back(c.relativeVelocity.magnitude());
+  }
+};
+
+TEST(RaceTrack, FasterCarsPassInTheOvertakingWidthWithoutRammingTheCarsTheyCatch) {
+  Race race;
+  // One lap: the field sorts itself out on the first one, and a longer race is too slow for the
+  // sanitizer build.
+  ASSERT_TRUE(race.Start(1));
+  const auto& entries = race.director->Order();
+  ASSERT_EQ(entries.size(), 6u);
+  std::vector<CarContacts*> contacts;
+  for (const auto* e : entries) contacts.push_back(&e->car->object().AddComponent<CarContacts>());
+  auto order = [&] {
+    std::vector<std::string> names;
+    for (const auto* e : race.director->Order()) names.push_back(e->name);
+    return names;
+  };
+  const std::vector<std::string> grid = order();
+  int changes = 0;
+  std::vector<std::string> last = grid;
+  const float dt = 1 / 60.0f;
+  for (int frame = 0; frame < 60 * 60 * 3 && !race.director->Over(); ++frame) {
+    race.rt.Frame(dt);
+    if (frame % 30) continue;
+    const std::vector<std::string> now = order();
+    if (now != last) ++changes;
+    last = now;
+  }
+  ASSERT_TRUE(race.director->Over()) << "the race ran its lap";
+  EXPECT_GT(changes, 0) << "the running order never left the grid order";
+  // Side-by-side rubbing is racing; running into the back of a slower car at speed is not.
+  for (size_t i = 0; i < contacts.size(); ++i)
+    for (float v : contacts[i]->closingSpeeds) EXPECT_LT(v, 4.0f) << entries[i]->name << " hit another car";
+  float hardest = 0;
+  size_t touches = 0;
+  for (const CarContacts* c : contacts) {
+    touches += c->closingSpeeds.size();
+    for (float v : c->closingSpeeds) hardest = std::max(hardest, v);
+  }
+  std::printf("order changes %d; %zu touches, hardest %.1f m/s; finish:", changes, touches, hardest);
+  for (const std::string& n : last) std::printf(" %s", n.c_str());
+  std::printf("\n");
+}
+
 }  // namespace
 }  // namespace content
-

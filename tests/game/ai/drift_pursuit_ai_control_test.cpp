@@ -7,6 +7,7 @@
 
 #include "../vehicle/vehicle_rig.h"
 #include "engine/core/curve.h"
+#include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene.h"
@@ -151,6 +152,47 @@ TEST(PursuitAIControl, OnceSeenItChasesAndAPointBehindItMeansMinSpeed) {
   EXPECT_LT(chase.rig->vehicle->CurrentSpeed(), PursuitAIConfig().VisibilityAreaIgnoreObstacle);
   EXPECT_LE(chase.rig->vehicle->CurrentSpeed(), BaseAIConfig().MinSpeed + 1.0f);
   EXPECT_GT(std::abs(chase.driver->Horizontal()), 0.5f) << "turning round toward it";
+}
+
+TEST(DriftAIControl, HandBrakeThrowsTheCarIntoASharpTurnOnlyWhenItIsNotSlidingEitherWay) {
+  // The route runs 45 degrees to the right of the car, so its aim is a sharp turn; at 25 m/s the
+  // driver wants to slow down for it.
+  struct Case {
+    const char* name;
+    float slide;  // deg of the velocity from the car's nose, + to the right
+    bool handBrake;
+  };
+  const Case cases[] = {
+      {"not sliding: hand brake to start the slide", 0.0f, true},
+      {"sliding to the right: no hand brake", 40.0f, false},
+      {"sliding to the left: no hand brake", -40.0f, false},
+  };
+  for (const Case& c : cases) {
+    DriftAIControl* driver = nullptr;
+    Rig rig({}, [&](Rig& r) {
+      Tune(r);
+      engine::Scene& s = r.runtime.activeScene();
+      engine::SceneObject& o = s.CreateObject("Route");
+      AIPath& path = o.AddComponent<AIPath>();
+      path.LoopedPath = false;
+      const Vector3 along = Vector3(1, 0, 1).normalized();
+      for (float d : {-20.0f, 0.0f, 20.0f, 40.0f, 60.0f, 80.0f}) {
+        engine::SceneObject& p = s.CreateObject("Waypoint", &o.transform());
+        p.transform().SetPosition(along * d);
+        path.Waypoints.emplace_back(&p.transform(), 1.0f, 1.0f, 30.0f);
+      }
+      auto asset = std::make_shared<DriftAIConfigAsset>();
+      asset->AIConfig.MaxSpeed = 20.0f;  // 13 m/s for a 45 degree turn
+      path.AIConfigAsset = asset;
+      driver = &r.car->AddComponent<DriftAIControl>();
+    });
+    rig.Frames(1);
+    const float a = c.slide * engine::math::kDeg2Rad;
+    rig.car->GetComponent<engine::RigidBody>()->SetVelocity(Vector3(std::sin(a), 0, std::cos(a)) * 25.0f);
+    rig.Frames(1);
+    ASSERT_NEAR(std::abs(rig.vehicle->VelocityAngle()), std::abs(c.slide), 5.0f) << c.name;
+    EXPECT_EQ(driver->HandBrake(), c.handBrake) << c.name << ", velocity angle " << rig.vehicle->VelocityAngle();
+  }
 }
 
 }  // namespace

@@ -147,14 +147,29 @@ TEST(RaceAIControl, StopsWithTheHandBrakeAtTheEndOfAnOpenRouteAndNeverReverses) 
   EXPECT_FALSE(reversed);
 }
 
-TEST(RaceAIControl, PinnedAgainstAWallItReversesThenIsRespawnedWhenStuckAgainSoon) {
-  DriverRig d(Straight(), [](Rig& r) {
-    engine::SceneObject& wall = r.runtime.activeScene().CreateObject("Wall");
-    wall.transform().SetPosition({0, 1, 6});
-    wall.AddComponent<engine::BoxCollider>().size = {12, 2, 1};
-  });
+TEST(RaceAIControl, PinnedAgainstAWallItReversesThenIsRespawnedOnTheRouteWhenStuckAgainSoon) {
+  // Off the line and turned away from it, so a respawn where the car stands would show.
+  test::RigOptions off;
+  off.position = {2.5f, 0, 0};
+  off.heading = 25.0f;
+  DriverRig d(
+      Straight(),
+      [](Rig& r) {
+        engine::SceneObject& wall = r.runtime.activeScene().CreateObject("Wall");
+        wall.transform().SetPosition({0, 1, 6});
+        wall.AddComponent<engine::BoxCollider>().size = {12, 2, 1};
+      },
+      off);
   int resets = 0;
-  d.rig->vehicle->AfterResetVehicleAction.Subscribe([&] { ++resets; });
+  Vector3 respawnedAt, respawnedForward, respawnedUp, progressAt;
+  d.rig->vehicle->AfterResetVehicleAction.Subscribe([&] {
+    if (resets++) return;
+    const engine::Transform& t = d.rig->car->transform();
+    respawnedAt = t.position();
+    respawnedForward = t.forward();
+    respawnedUp = t.up();
+    progressAt = d.driver->ProgressPoint().Position;
+  });
   float firstReverse = -1, firstReset = -1, stuckSince = -1;
   float reversePedal = 0;
   for (int i = 0; i < 30 * 50 && firstReset < 0; ++i) {
@@ -176,6 +191,12 @@ TEST(RaceAIControl, PinnedAgainstAWallItReversesThenIsRespawnedWhenStuckAgainSoo
   // Reversing lasts 2 s; stuck again 2 s later is well within the 6 s that ask for a respawn.
   EXPECT_LT(firstReset - firstReverse, 2.0f + 6.0f + 2.0f);
   EXPECT_GT(firstReset - firstReverse, 2.0f + 2.0f);
+  // On the route at the progress point, lifted clear of the ground, upright and facing along it.
+  EXPECT_NEAR(respawnedAt.x, 0.0f, 0.01f);
+  EXPECT_NEAR(respawnedAt.z, progressAt.z, 0.01f);
+  EXPECT_GT(respawnedAt.y, progressAt.y);
+  EXPECT_GT(respawnedForward.z, 0.999f);
+  EXPECT_GT(respawnedUp.y, 0.999f);
 }
 
 TEST(RaceAIControl, ObstacleOnTheLeftCornerMovesTheOffsetRightAtTheSlowRate) {
