@@ -49,8 +49,7 @@ kit::MaterialPtr BuildPad(engine::Scene& s) {
             kit::Lit({0.26f, 0.27f, 0.29f, 1}, "Asphalt", 0.2f));
   auto concrete = kit::Lit({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f);
   const float e = L::kPadHalf - 2.0f;
-  const Vector3 corners[] = {{-e, 0, -e}, {e, 0, -e}, {e, 0, e}, {-e, 0, e}};
-  for (int i = 0; i < 4; ++i) kit::Barrier(s, corners[i], corners[(i + 1) % 4], concrete, 1.5f);
+  kit::Fence(s, {-e, 0, -e}, {e, 0, e}, concrete, 1.5f);
   return concrete;
 }
 

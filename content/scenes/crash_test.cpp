@@ -145,8 +145,7 @@ void BuildCrashTest(engine::Scene& s) {
   BuildLaneMarkings(s);
   const float edge = L::kPadHalf - 1.0f;
   auto concrete = Lit({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f);
-  const Vector3 corners[] = {{-edge, 0, -edge}, {edge, 0, -edge}, {edge, 0, edge}, {-edge, 0, edge}};
-  for (int i = 0; i < 4; ++i) kit::Barrier(s, corners[i], corners[(i + 1) % 4], concrete);
+  kit::Fence(s, {-edge, 0, -edge}, {edge, 0, edge}, concrete);
 
   const Vector3 start{L::kWallX, 0, L::kLaneStartZ};
   game::CarController* car = PlaceCars(s, start);

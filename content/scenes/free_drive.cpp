@@ -259,8 +259,7 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
 
   // A fence round the meadow: the world ends at its edge.
   const float edge = L::kGroundHalf - 2.0f;
-  const Vector3 corners[] = {{-edge, 0, -edge}, {edge, 0, -edge}, {edge, 0, edge}, {-edge, 0, edge}};
-  for (int i = 0; i < 4; ++i) kit::Barrier(s, corners[i], corners[(i + 1) % 4], concrete);
+  kit::Fence(s, {-edge, 0, -edge}, {edge, 0, edge}, concrete);
 
   const Vector3 start{L::kWestX, L::kRoadTop, L::kStartZ};
   game::CarController* car = PlaceCars(s, start);

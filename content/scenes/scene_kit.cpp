@@ -86,6 +86,12 @@ void Barrier(engine::Scene& s, const engine::Vector3& from, const engine::Vector
   o.AddComponent<engine::BoxCollider>().size = size;
 }
 
+void Fence(engine::Scene& s, const engine::Vector3& min, const engine::Vector3& max, const MaterialPtr& material,
+           float height) {
+  const engine::Vector3 corners[] = {{min.x, 0, min.z}, {max.x, 0, min.z}, {max.x, 0, max.z}, {min.x, 0, max.z}};
+  for (int i = 0; i < 4; ++i) Barrier(s, corners[i], corners[(i + 1) % 4], material, height);
+}
+
 void AddPlay(engine::Scene& s, const engine::Vector3& start, const engine::Quaternion& facing, game::CarController* car,
              std::span<const engine::Bounds> areas) {
   engine::SceneObject& respawn = s.CreateObject("StartPoint");

@@ -62,6 +62,9 @@ void AddSun(engine::Scene& s, const engine::Vector3& eulerDegrees, const engine:
 // the drivable area.
 void Barrier(engine::Scene& s, const engine::Vector3& from, const engine::Vector3& to, const MaterialPtr& material,
              float height = 1.0f);
+// Barriers round the rectangle from `min` to `max` (x and z, on the ground at y = 0).
+void Fence(engine::Scene& s, const engine::Vector3& min, const engine::Vector3& max, const MaterialPtr& material,
+           float height = 1.0f);
 
 // The player's side of a gameplay scene: the start point (tag "Respawn") at `start`, the game
 // controller that binds the player object (input, camera rig, dashboard) to `car` on the first

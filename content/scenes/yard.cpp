@@ -85,10 +85,7 @@ void BuildYard(engine::Scene& s) {
   kit::Slab(s, "Yard", {0, 0, (L::kNorth + L::kSouth) * 0.5f}, {width, 1.0f, length}, 0.0f, GroundType::Asphalt,
             concrete);
   const float e = L::kHalfWidth - 1.0f;
-  const Vector3 corners[] = {
-      {-e, 0, L::kSouth + 1}, {e, 0, L::kSouth + 1}, {e, 0, L::kNorth - 1}, {-e, 0, L::kNorth - 1}};
-  auto barrier = kit::Lit({0.7f, 0.69f, 0.66f, 1}, "Barrier");
-  for (int i = 0; i < 4; ++i) kit::Barrier(s, corners[i], corners[(i + 1) % 4], barrier);
+  kit::Fence(s, {-e, 0, L::kSouth + 1}, {e, 0, L::kNorth - 1}, kit::Lit({0.7f, 0.69f, 0.66f, 1}, "Barrier"));
   BuildCones(s);
   BuildLift(s, concrete);
 
