@@ -25,35 +25,17 @@ void DriftAIControl::Setup() {
 }
 
 void DriftAIControl::AIStep() {
-  if (!setUp_) return;
-  game::AIPath* path = AIPath.get();
-  if (!path || !path->Usable()) {
-    HoldStill();
-    return;
-  }
-  if (!path->LoopedPath && ProgressDistance() >= path->Length()) {
-    HoldStill();
-    return;
-  }
-  ProgressTracking();
-  if (Reverse()) {
-    ReversingPhase();
-    return;
-  }
+  if (!setUp_ || !RouteStep()) return;
   ForwardDriving();
   ForwardProbe();
 }
 
 void DriftAIControl::ForwardDriving() {
   CarController& car = *Car();
-  game::AIPath& path = *AIPath;
   const engine::Transform& t = transform();
   const float v = car.CurrentSpeed();
-
-  targetPoint_ = path.GetRoutePoint(ProgressDistance() + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
-  turnPredictionPoint_ =
-      path.GetRoutePoint(ProgressDistance() + OffsetTurnPrediction() + SpeedFactorToTurnPrediction() * v);
-  targetPointResult_ = (targetPoint_.Position + turnPredictionPoint_.Position) * 0.5f;
+  SampleLookAhead(v);
+  targetPointResult_ = (TargetPoint().Position + TurnPredictionPoint().Position) * 0.5f;
 
   const float s = ai::FlatSignedAngle(t.InverseTransformPoint(targetPointResult_));
   const float f = ai::SpeedFactor(std::abs(s), LookAngleSppedFactor());

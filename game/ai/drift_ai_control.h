@@ -17,8 +17,6 @@ namespace game {
 
 class DriftAIControl : public PositioningAIControl {
  public:
-  const RoutePoint& TargetPoint() const { return targetPoint_; }
-  const RoutePoint& TurnPredictionPoint() const { return turnPredictionPoint_; }
   const engine::Vector3& TargetPointResult() const { return targetPointResult_; }
   const game::DriftAIConfig& DriftAIConfig() const { return driftConfig_; }
   engine::RigidBody* AheadRB() const { return aheadRB_.get(); }
@@ -32,8 +30,6 @@ class DriftAIControl : public PositioningAIControl {
   void ForwardProbe();
 
   game::DriftAIConfig driftConfig_;
-  RoutePoint targetPoint_;
-  RoutePoint turnPredictionPoint_;
   engine::Vector3 targetPointResult_;
   engine::Ref<engine::RigidBody> aheadRB_;
   float distanceToAheadRB_ = std::numeric_limits<float>::max();
