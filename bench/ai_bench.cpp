@@ -1,5 +1,6 @@
 // Cost of the computer drivers on the race track, per physics step (50 Hz), with the cars' full
-// simulation (engine, wheels, damage, sound, effects) included:
+// simulation (engine, wheels, damage, sound, effects) included and no renderer (a rendered frame is
+// frame_bench's):
 //   RaceField/N   N race-driven cars spread round the circuit on its route (N = 1, 16, 64), 50 steps
 //                 per iteration after a 2 s rolling start; they stay on the track throughout. Goal:
 //                 64 cars in <= 4 ms per step on one core, the cost per car flat from 1 to 64.
@@ -13,7 +14,6 @@
 #include "content/content.h"
 #include "engine/core/quaternion.h"
 #include "engine/physics/physics_system.h"
-#include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -34,7 +34,6 @@ struct Field {
 
   explicit Field(int cars) {
     rt.AddSystem(std::make_unique<engine::PhysicsSystem>());
-    rt.AddSystem(std::make_unique<engine::RenderSystem>());
     content::Register(rt);
     rt.LoadScene("race-track");
     route = game::AIPath::FirstPath(rt);
@@ -55,10 +54,15 @@ struct Field {
   }
 };
 
+// The timed steps, apart from the set-up, so a profiler can be told to collect only these
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*RunSteps*').
+[[gnu::noinline]] void RunSteps(Field& field, int steps) {
+  for (int i = 0; i < steps; ++i) field.rt.Frame(0.02f);
+}
+
 void RaceField(benchmark::State& state) {
   Field field(static_cast<int>(state.range(0)));
-  for (auto _ : state)
-    for (int i = 0; i < 50; ++i) field.rt.Frame(0.02f);
+  for (auto _ : state) RunSteps(field, 50);
   state.counters["ms/step"] = benchmark::Counter(static_cast<double>(state.iterations()) * 50,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["us/car/step"] =
