@@ -1,8 +1,8 @@
 #pragma once
 // Base of the route-following drivers (race, drift): binds the driver to a route (its own, else the
 // runtime's first), tracks its progress along it and samples the two points ahead that both drivers
-// steer and judge the coming turn by. A car that carries one stays in its hands when
-// a player binds to it, even before the driver has first taken the car's control.
+// steer and judge the coming turn by. A car that carries one stays in its hands when a player binds
+// to it, even before the driver has first taken the car's control.
 //
 // A driver without a route or without settings logs one error and disables itself. On a route that
 // cannot be sampled (see AIPath) it holds the car still with the hand brake.
@@ -32,8 +32,8 @@ class PositioningAIControl : public BaseAIControl {
  protected:
   void Setup() override;
   // The start of every step of a route driver: holds the car still on a route that cannot be sampled
-  // or whose open end it has reached, tracks the progress and runs the reversing phase. True when the
-  // driver goes on to drive forward this step.
+  // or whose open end it has reached; otherwise releases the hand brake, tracks the progress and runs
+  // the reversing phase. True when the driver goes on to drive forward this step.
   bool RouteStep();
   // Moves the progress point ahead of the car and takes its speed limit.
   void ProgressTracking();
