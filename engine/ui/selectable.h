@@ -21,12 +21,15 @@ struct ColorBlock {
   Color normalColor = Color::White();
   Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color focusedColor{0.96f, 0.96f, 0.96f, 1};  // holds the keyboard / game-pad focus
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   float colorMultiplier = 1;
   float fadeDuration = 0.1f;  // s of real time
 };
 
-enum class SelectionState { kNormal, kHighlighted, kPressed, kDisabled };
+// Pressed wins over focused, focused over highlighted: the keyboard player must see where they are
+// even with the mouse resting on another widget.
+enum class SelectionState { kNormal, kHighlighted, kFocused, kPressed, kDisabled };
 
 class Selectable : public Component,
                    public IPointerEnterHandler,
@@ -37,7 +40,8 @@ class Selectable : public Component,
   bool interactable = true;
   bool colorTransition = true;
   ColorBlock colors;
-  Ref<Graphic> targetGraphic;  // none: the Graphic on this object
+  Ref<Graphic> targetGraphic;   // none: the Graphic on this object
+  Ref<Graphic> focusIndicator;  // enabled only while the widget has the focus (a focus ring)
 
   Event<const PointerEventData&> onPointerEnter;
   Event<const PointerEventData&> onPointerExit;
@@ -48,12 +52,16 @@ class Selectable : public Component,
   bool IsInteractable() const;
   bool isPointerInside() const { return !inside_.empty(); }
   bool isPointerDown() const { return !down_.empty(); }
+  bool hasFocus() const { return focused_; }
   SelectionState state() const;
 
   void OnPointerEnter(const PointerEventData& e) override;
   void OnPointerExit(const PointerEventData& e) override;
   void OnPointerDown(const PointerEventData& e) override;
   void OnPointerUp(const PointerEventData& e) override;
+
+  // The focus is the UiSystem's to give (see ui_navigation.h); widgets only show it.
+  void SetFocused(bool focused);
 
   void OnEnable() override;
   void OnDisable() override;
@@ -67,6 +75,9 @@ class Selectable : public Component,
  private:
   std::vector<int> inside_;  // pointer ids over the widget
   std::vector<int> down_;    // pointer ids pressing it
+  void ShowFocusIndicator();
+
+  bool focused_ = false;
   SelectionState shown_ = SelectionState::kNormal;
   bool shownValid_ = false;
 };

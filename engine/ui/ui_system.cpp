@@ -103,7 +103,7 @@ void UiSystem::OnRender(Runtime& runtime) {
   const UiDrawList& list = BuildDrawList(runtime);
   // Overlay canvases go to the renderer's 2D pass, which draws after every camera.
   if (auto* render = runtime.GetSystem<RenderSystem>())
-    for (const UiQuad& q : list.quads) render->DrawQuad({q.position, q.uv, q.texture, q.color});
+    for (const UiQuad& q : list.quads) render->DrawQuad({q.position, q.uv, q.texture, q.color, q.shape});
 }
 
 }  // namespace engine
