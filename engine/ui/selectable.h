@@ -13,6 +13,7 @@
 #include "engine/run/event.h"
 #include "engine/scene/component.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/navigation.h"
 #include "engine/ui/pointer_handlers.h"
 
 namespace engine {
@@ -42,6 +43,7 @@ class Selectable : public Component,
   ColorBlock colors;
   Ref<Graphic> targetGraphic;   // none: the Graphic on this object
   Ref<Graphic> focusIndicator;  // enabled only while the widget has the focus (a focus ring)
+  Navigation navigation;        // how the keyboard / game-pad focus reaches and leaves it
 
   Event<const PointerEventData&> onPointerEnter;
   Event<const PointerEventData&> onPointerExit;
@@ -60,8 +62,12 @@ class Selectable : public Component,
   void OnPointerDown(const PointerEventData& e) override;
   void OnPointerUp(const PointerEventData& e) override;
 
-  // The focus is the UiSystem's to give (see ui_navigation.h); widgets only show it.
+  // The focus is the UiSystem's to give (see navigation.h); widgets only show it.
   void SetFocused(bool focused);
+  // Submit while focused (Return, the pad's A): buttons click, toggles flip.
+  virtual void OnSubmit() {}
+  // A move while focused, before the focus moves; true when the widget used it (a slider's value).
+  virtual bool OnNavigateMove(Vector2Int /*direction*/) { return false; }
 
   void OnEnable() override;
   void OnDisable() override;

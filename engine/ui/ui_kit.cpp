@@ -104,6 +104,8 @@ void StyleAsButton(Selectable& widget, Vector2 size, const ButtonSpec& spec, con
   face->shadow = spec.style == ButtonStyle::kHud ? ShadowStyle{.blur = 0} : theme.buttonShadow;
   widget.targetGraphic = face;
   widget.colors = ButtonColors(spec.style, theme);
+  // Phone controls are played while the arrow keys drive: never a focus stop.
+  if (spec.style == ButtonStyle::kHud) widget.navigation.mode = NavigationMode::kNone;
 
   RoundedBox& ring = MakeNode(o, "Focus", {AnchorPreset::kStretchAll, {}, {}}).object().AddComponent<RoundedBox>();
   ring.color = theme.palette.accent;

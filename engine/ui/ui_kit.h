@@ -43,7 +43,7 @@ enum class PanelStyle {
 enum class ButtonStyle {
   kNormal,   // secondary actions
   kPrimary,  // the screen's main action, in the accent colour
-  kHud,      // translucent phone controls over the 3D view
+  kHud,      // translucent phone controls over the 3D view; never takes the keyboard focus
 };
 enum class TextRole { kTitle, kHeading, kButton, kBody, kCaption };
 
