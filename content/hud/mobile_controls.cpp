@@ -83,7 +83,7 @@ game::SteerWheelControls& AddWheelScheme(engine::SceneObject& parent) {
                                   kControlColor, hud::RingTexture(0.72f), true);
   rim.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
   hud::Panel(rim.object(), "Hub", AnchorPreset::kMiddleCenter, {}, {110, 110}, kControlColor, hud::DiscTexture());
-  hud::Panel(rim.object(), "Spoke", AnchorPreset::kMiddleCenter, {0, 100}, {22, 90}, {1, 1, 1, 0.4f});
+  hud::Panel(rim.object(), "Spoke", AnchorPreset::kMiddleCenter, {0, 100}, {22, 90}, {1, 1, 1, 0.4f}).cornerRadius = 11;
   controls.SteerWheel = &rim.object().AddComponent<game::SteerWheelUI>();
   return controls;
 }
