@@ -11,10 +11,10 @@
 // drive; the summary prints the median of the repetitions (--benchmark_repetitions=N).
 // Before the benchmarks, the shipped cars' 0-100 km/h time and top speed on the proving ground.
 //
-// `--profile pileup|cruise N` runs only that drive (the pile-up as shipped, or 64 cruising cars) and
-// counts N steps after its warm-up between callgrind's instrumentation marks, for
-// `valgrind --tool=callgrind --instr-atstart=no`: instruction counts, which the machine's load does
-// not move, per step and per function.
+// `--profile pileup|cruise|bullet N` runs only that drive (the pile-up as shipped, 64 of our cars
+// cruising, or the peer's 64) and counts N steps after its warm-up between callgrind's
+// instrumentation marks, for `valgrind --tool=callgrind --instr-atstart=no`: instruction counts,
+// which the machine's load does not move, per step and per function.
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
@@ -367,14 +367,30 @@ void MeasureCar(const std::string& name) {
 
 // The --profile run: one drive, its measured steps between callgrind's marks.
 int Profile(const std::string& drive, int steps) {
+  if (drive == "bullet") {  // the peer's 64 cruising cars
+    const bench::RaycastRig rig = PeerRig();
+    std::vector<engine::Vector3> starts = CruiseStarts(64);
+    for (engine::Vector3& s : starts) s.y = rig.halfExtents.y + 0.2f;
+    bench::RaycastFleet cars(rig, starts, Floor());
+    auto step = [&] {
+      cars.Step(kDt, 2, [](float v) { return std::clamp(600.0f * (kCruiseSpeed - v), 0.0f, 600.0f); });
+    };
+    for (int i = 0; i < kCruiseWarmUp; ++i) step();
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < steps; ++i) step();
+    CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("bullet: %d steps profiled, average speed %.1f m/s\n", steps, cars.AverageSpeed());
+    return 0;
+  }
   Fleet f;
   const bool pileUp = drive == "pileup";
-  if (pileUp)
+  if (pileUp) {
     AddPileUp(f, true);
-  else if (drive == "cruise")
+  } else if (drive == "cruise") {
     AddCruise(f, 64);
-  else {
-    std::fprintf(stderr, "--profile: pileup or cruise, not '%s'\n", drive.c_str());
+  } else {
+    std::fprintf(stderr, "--profile: pileup, cruise or bullet, not '%s'\n", drive.c_str());
     return 2;
   }
   for (int i = 0; i < (pileUp ? kPileUpWarmUp : kCruiseWarmUp); ++i) f.runtime.Frame(kDt);
