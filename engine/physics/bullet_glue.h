@@ -107,8 +107,9 @@ struct BodyState {
   bool compoundDirty = true;
   LayerMask layers;         // of its compound children
   bool hasStandIn = false;  // some compound child stands in for it against other bodies
-  // World boxes of the compound children, by index, as of WorldState::gatherPass piecesPass: a heap
-  // of cars hands many stand-in contact points a sub-step to the pieces, each testing every box.
+  // World boxes of the compound children, by index, worked out in contact gathering pass piecesPass
+  // (WorldState::gatherPass): a heap of cars hands many stand-in contact points a sub-step to the
+  // pieces, and each point tests every box.
   std::vector<btVector3> pieceLo, pieceHi;
   std::uint64_t piecesPass = ~0ull;
 
