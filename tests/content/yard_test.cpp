@@ -40,6 +40,8 @@ using engine::Vector3;
 using L = YardLayout;
 
 constexpr float kDt = 0.02f;
+// m a braked trailer may move in 2 s on flat ground: the contact solver's jitter, no creep.
+constexpr float kStandsStill = 0.01f;
 
 // Follows the slalom line (x = amplitude x sin, passing each cone on alternate sides) at a set
 // speed: pure pursuit for the wheel, a proportional pedal for the speed.
@@ -152,10 +154,26 @@ TEST(Yard, TowsThroughTheSlalomAt50WithoutFlippingOrParting) {
   EXPECT_GT(y.trailer->transform().up().y, 0.98f) << "back on its leg";
   const Vector3 parked = y.trailer->transform().position();
   y.Run(2.0f);
-  // Known fault, left for its own fix: braked wheels at rest still creep under the foot's load, about
-  // 1 cm a second when the trailer was built and 4 cm a second with the speed and re-tuning work
-  // merged. The bound catches a trailer that rolls away, not the creep.
-  EXPECT_LT((y.trailer->transform().position() - parked).magnitude(), 0.1f) << "standing on its brakes";
+  EXPECT_LT((y.trailer->transform().position() - parked).magnitude(), kStandsStill) << "standing on its brakes";
+}
+
+// Parked at any heading and nudged, the trailer settles and stands: braked wheels and the leg hold
+// it. (At headings off the world axes it once rocked on its tyres step to step and crept.)
+TEST(Yard, ParkedTrailerStandsStillAtAnyHeadingAfterANudge) {
+  for (const float heading : {0.0f, 30.0f, 65.0f, 90.0f}) {
+    SCOPED_TRACE(testing::Message() << "heading " << heading);
+    Yard y;
+    ASSERT_NE(y.trailer, nullptr);
+    y.trailer->transform().SetPositionAndRotation({-20.0f, 0.0f, 0.0f},
+                                                  engine::Quaternion::AngleAxis(heading, Vector3::Up()));
+    y.Run(2.0f);
+    y.trailer->RB()->SetVelocity({0.5f, 0.0f, 0.5f});
+    y.Run(1.0f);
+    const Vector3 parked = y.trailer->transform().position();
+    y.Run(2.0f);
+    EXPECT_LT((y.trailer->transform().position() - parked).magnitude(), kStandsStill);
+    EXPECT_GT(y.trailer->transform().up().y, 0.995f);
+  }
 }
 
 // A car parked on the lift rides it to the loading deck: it rises with the deck and stays where it
