@@ -10,6 +10,7 @@
 #include "content/content.h"
 #include "content/sounds/sound_bank_cache.h"
 #include "content/sounds/sound_bank_loader.h"
+#include "content/vehicles/bike_template.h"
 #include "content/vehicles/drive_session.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
@@ -86,6 +87,8 @@ std::vector<std::string> CarNames(engine::Runtime& runtime) {
   std::vector<std::string> names;
   for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles)
     if (t) names.push_back(t.name());
+  if (auto bikes = runtime.resources().Get<content::BikeList>(content::BikeList::kName))
+    names.insert(names.end(), bikes->Names.begin(), bikes->Names.end());
   return names;
 }
 
