@@ -28,6 +28,7 @@
 #include "engine/scene/scene_object.h"
 #include "game/player/player_controller.h"
 #include "game/player/simple_character_controller.h"
+#include "game/vehicle/bike_controller.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/i_car_control.h"
 #include "game/vehicle/move_rb.h"
@@ -174,6 +175,18 @@ TEST(Yard, ParkedTrailerStandsStillAtAnyHeadingAfterANudge) {
     EXPECT_LT((y.trailer->transform().position() - parked).magnitude(), kStandsStill);
     EXPECT_GT(y.trailer->transform().up().y, 0.995f);
   }
+}
+
+// The motorbike beside the Pickup stands where it was left while the Pickup drives off.
+TEST(Yard, MotorbikeStandsUprightWhereItIsParked) {
+  Yard y;
+  game::BikeController* bike = y.runtime.activeScene().FindFirst<game::BikeController>();
+  ASSERT_NE(bike, nullptr);
+  ASSERT_NE(y.car, bike) << "the Pickup is the player's car";
+  const Vector3 parked = bike->transform().position();
+  y.Run(6.0f);
+  EXPECT_LT((bike->transform().position() - parked).magnitude(), 0.05f);
+  EXPECT_GT(bike->transform().up().y, 0.99f);
 }
 
 // A car parked on the lift rides it to the loading deck: it rises with the deck and stays where it
