@@ -254,7 +254,7 @@ void Describe(engine::JsonArchive& a, BodyTuning& b) {
 }
 
 void Describe(engine::JsonArchive& a, SoundTuning& t) {
-  a.Field("cylinders", t.Cylinders, {4, 6});
+  a.Field("cylinders", t.Cylinders, {2, 6});
 }
 
 void Describe(engine::JsonArchive& a, CarTuning& c) {

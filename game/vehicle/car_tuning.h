@@ -94,7 +94,7 @@ struct DamageTuning {
 
 // The car's "Sound" block: which engine voice it gets.
 struct SoundTuning {
-  int Cylinders = 4;  // 4 or 6: the engine layers, starter and stop of that engine
+  int Cylinders = 4;  // 2, 4 or 6: the engine layers, starter and stop of that engine
 };
 
 struct CarTuning {

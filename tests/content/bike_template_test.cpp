@@ -23,6 +23,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game/vehicle/bike_controller.h"
+#include "game/vehicle/bike_wheel.h"
 #include "game/vehicle/i_car_control.h"
 #include "game/vehicle/wheel.h"
 
@@ -111,6 +112,32 @@ TEST(Motorbike, IsATwoWheelerWithForksHandlebarAndRider) {
   pad.Run(2.0f);
   EXPECT_GT(pad.bike->transform().up().y, 0.99f) << "stands upright at rest";
   EXPECT_FALSE(pad.bike->InCrash());
+}
+
+// The wheel models ride on the forks and only spin; a knock that moves a wheel moves its model too.
+TEST(Motorbike, WheelModelsOnlySpinAndFollowAKnock) {
+  Pad pad;
+  ASSERT_NE(pad.bike, nullptr);
+  pad.Run(0.5f);
+  auto* front = dynamic_cast<game::BikeWheel*>(pad.bike->FrontWheel());
+  ASSERT_NE(front, nullptr);
+  engine::Transform* view = front->WheelView.get();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->parent(), &front->transform()) << "the fork carries the model, not the wheel object";
+  const Vector3 spokeBefore = view->localRotation() * Vector3::Up();
+  for (int k = 1; k <= 25; ++k) {  // rolling at 5 m/s
+    pad.bike->RB()->SetVelocity(pad.bike->transform().forward() * (0.2f * static_cast<float>(k)));
+    pad.runtime.Frame(kDt);
+  }
+  const Vector3 spoke = view->localRotation() * Vector3::Up();
+  EXPECT_NEAR(spoke.x, 0.0f, 1e-4f) << "turned about its axle only";
+  EXPECT_LT(Vector3::Dot(spoke, spokeBefore), 0.99f) << "it spun";
+
+  const Vector3 wheelAt = front->transform().localPosition(), viewAt = view->localPosition();
+  front->MoveObject({0, 0.03f, -0.02f});
+  EXPECT_NEAR(front->transform().localPosition().y - wheelAt.y, 0.03f, 1e-5f);
+  EXPECT_NEAR(view->localPosition().y - viewAt.y, 0.03f, 1e-5f);
+  EXPECT_NEAR(view->localPosition().z - viewAt.z, -0.02f, 1e-5f);
 }
 
 TEST(Motorbike, RidesAFigureOfEightAt40WithItsLeanOnTheTarget) {

@@ -219,7 +219,7 @@ struct Feed : engine::InputSource {
 };
 
 // The player starts on foot by the driver's door: F gets in (the same press does not get out
-// again), F once more gets out, back beside the driver's door.
+// again), F once more gets out, back beside the driver's door; the motorbike is got on the same way.
 TEST(Yard, WalkerGetsInWithTheEnterKeyAndOutOnTheDriversSide) {
   engine::Runtime runtime;
   runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
@@ -260,6 +260,22 @@ TEST(Yard, WalkerGetsInWithTheEnterKeyAndOutOnTheDriversSide) {
   EXPECT_EQ(player->Vehicle(), nullptr);
   const Vector3 local = car->transform().InverseTransformPoint(walker->transform().position());
   EXPECT_NEAR(local.x, -(car->Bounds().extents.x + kWalkerRadius), 0.05f) << "out on the driver's (left) side";
+
+  // Over to the motorbike: F by it gets on, F again gets off on its right (it has no cabin wheel).
+  auto* bike = runtime.activeScene().FindFirst<game::BikeController>();
+  ASSERT_NE(bike, nullptr);
+  const Vector3 beside = bike->transform().position() + Vector3(-1.3f, kWalkerHeight * 0.5f, 0.0f);
+  walker->transform().SetPositionAndRotation(beside, engine::Quaternion::AngleAxis(90.0f, Vector3::Up()));
+  frame();
+  press(engine::KeyCode::F);
+  frame();
+  EXPECT_EQ(player->Vehicle(), bike) << "on the bike";
+  EXPECT_FALSE(walker->object().activeSelf());
+  press(engine::KeyCode::F);
+  frame();
+  EXPECT_EQ(player->Vehicle(), nullptr);
+  const Vector3 off = bike->transform().InverseTransformPoint(walker->transform().position());
+  EXPECT_NEAR(off.x, bike->Bounds().extents.x + kWalkerRadius, 0.05f) << "off on the bike's right";
 }
 
 }  // namespace
