@@ -1,8 +1,7 @@
 #pragma once
-// Scene "yard": a concrete haulage yard. The player starts on foot by the Pickup (F gets in, Enter
-// gets out), which stands at the start with the Flatbed trailer
-// parked just behind it, its coupling within reach of the tow ball (T hooks it up), and a Motorbike on
-// its right; a cone slalom
+// Scene "yard": a concrete haulage yard. The player starts on foot by the Pickup (F gets in, and F
+// again gets out), which stands at the start with the Flatbed trailer parked just behind it, its
+// coupling within reach of the tow ball (T hooks it up), and a Motorbike on its right; a cone slalom
 // runs up the yard, and a lift at its far east side carries a car up to a loading deck and back.
 #include "engine/core/vector3.h"
 

@@ -30,11 +30,11 @@
 // Low-speed hold: slip ratios make every tyre creep as v -> 0 (the force shrinks with the sliding it
 // should prevent). Below kHoldEngageSpeed patch speed the lateral force comes from an anchor instead:
 // the sideways drift since the hold began is integrated and pushed back by a stiff damped spring
-// (gains scaled by patchMass / dt^2 and patchMass / dt so they are stable for any mass and step), and
-// the same along the rolling direction while the brake holds the wheel still. The anchor is an
-// explicit spring: it rings step to step once patchMass is more than kRingingRatio times movedMass
-// (a tall, narrow body - a trailer, a bike - rolls under a push at ground level and moves far less
-// than its share), so such a patch is anchored as if it moved kHeldRatio times movedMass. The anchor force is
+// (gains scaled by patchMass / dt^2 and patchMass / dt so they suit any mass and step), and the same
+// along the rolling direction while the brake holds the wheel still. The anchor is an explicit
+// spring: it rings step to step once patchMass is more than kRingingRatio times movedMass (a tall,
+// narrow body - a trailer, a bike - rolls under a push at ground level and moves far less than its
+// share), so such a patch is anchored as if it moved kHeldRatio times movedMass. The anchor force is
 // capped by the friction ellipse (peak values x load) and, along the rolling direction, by what the
 // brake can hold; beyond the caps the anchor slides. The hold lets go above kHoldReleaseSpeed.
 // Above the hold, the lateral force never exceeds what would stop the sideways sliding of

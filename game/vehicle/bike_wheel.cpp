@@ -12,8 +12,8 @@ void BikeWheel::OnLateFrame() {
   engine::WheelCollider* collider = WheelCollider();
   if (!vehicle || !collider || !vehicle->VehicleIsVisible()) return;
   collider->GetWorldPose(Position, Rotation);
-  // rpm x 6.28 per second, as the car's wheels turn their models.
-  CurrentRotateAngle += RPM() * time().deltaTime() * 6.28f;
+  // rpm x 360 / 60 = degrees per second, as the car's wheels turn theirs.
+  CurrentRotateAngle += RPM() * time().deltaTime() * 6.0f;
   if (engine::Transform* view = WheelView.get())
     view->SetLocalRotation(engine::Quaternion::AngleAxis(CurrentRotateAngle, engine::Vector3::Right()));
 }
