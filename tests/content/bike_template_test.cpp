@@ -1,6 +1,7 @@
 // The Motorbike as shipped, on the proving ground's pad: it rides a figure of eight at 40 km/h with
 // its lean on the target lean, and a wall hit or a hard landing sets off its crash detection.
-// Reproduce the eight from the command line with
+// The rider here steers by the circles; a drive file of pedals and bars (open loop, so only roughly
+// an eight) replays one from the command line with
 //   crumple --headless --scene proving-ground --drive content/drives/bike_eight.json --telemetry out.jsonl
 #include "content/vehicles/bike_template.h"
 
@@ -30,7 +31,6 @@
 namespace content {
 namespace {
 
-using engine::Quaternion;
 using engine::Vector3;
 namespace math = engine::math;
 
