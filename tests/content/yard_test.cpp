@@ -159,7 +159,7 @@ TEST(Yard, TowsThroughTheSlalomAt50WithoutFlippingOrParting) {
 }
 
 // Parked at any heading and nudged, the trailer settles and stands: braked wheels and the leg hold
-// it. (At headings off the world axes it once rocked on its tyres step to step and crept.)
+// it. (It once rocked on its tyres step to step after a nudge and crept a centimetre or two.)
 TEST(Yard, ParkedTrailerStandsStillAtAnyHeadingAfterANudge) {
   for (const float heading : {0.0f, 30.0f, 65.0f, 90.0f}) {
     SCOPED_TRACE(testing::Message() << "heading " << heading);
