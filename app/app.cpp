@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "content/content.h"
+#include "content/player/walker.h"
 #include "content/sounds/sound_bank_cache.h"
 #include "content/sounds/sound_bank_loader.h"
+#include "content/vehicles/bike_template.h"
 #include "content/vehicles/drive_session.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
@@ -87,6 +89,9 @@ std::vector<std::string> CarNames(engine::Runtime& runtime) {
   std::vector<std::string> names;
   for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles)
     if (t) names.push_back(t.name());
+  if (runtime.resources().Has(content::BikeList::kName))
+    if (auto bikes = runtime.resources().Get<content::BikeList>(content::BikeList::kName))
+      names.insert(names.end(), bikes->Names.begin(), bikes->Names.end());
   return names;
 }
 
@@ -233,6 +238,7 @@ int Run(const Options& given) {
   UseLevelsDir(runtime, options.levelsDir);
   UseEditLevel(runtime, options.editLevel);
   if (!CheckChoices(runtime, options)) return 2;
+  if (options.onFoot) runtime.resources().Add(content::OnFootStart::kName, std::make_shared<content::OnFootStart>());
   content::DriveSession drive;
   if (!drive.Prepare(runtime, {options.driveFile, options.telemetryFile, options.telemetryEvery, options.car})) {
     std::fprintf(stderr, "crumple: cannot play the drive file %s\n", options.driveFile.string().c_str());
