@@ -238,6 +238,11 @@ void Input::AddText(std::string_view utf8) {
   text_.append(utf8);
 }
 
+void Input::EndTextEntry() {
+  if (textEntry_) textEntryEnded_ = true;
+  textEntry_ = false;
+}
+
 void Input::SetMousePosition(Vector2 pixels) {
   if (hasMousePosition_) mouseDelta_ += pixels - mousePosition_;
   mousePosition_ = pixels;
@@ -415,6 +420,7 @@ void Input::BeginFrame() {
   up_.fill(false);
   repeat_.fill(false);
   text_.clear();
+  textEntryEnded_ = false;
   for (Pad& p : pads_) {
     p.down.fill(false);
     p.up.fill(false);

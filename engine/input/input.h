@@ -88,11 +88,13 @@ class Input final : public System {
 
   // ---- Text ----
   const std::string& textInput() const { return text_; }  // UTF-8 typed this frame, in order
-  // A text field holds the keyboard: sources deliver text and shortcuts should ignore keys. Nested
-  // calls are not counted; the field that ends entry is the one that began it.
+  // A text field holds the keyboard: sources deliver text, and shortcuts should ignore keys and
+  // presses. Not counted: one field types at a time. textEntry() stays true for the rest of the
+  // frame in which entry ended, so the Enter or the press that ended it does nothing else.
   void BeginTextEntry() { textEntry_ = true; }
-  void EndTextEntry() { textEntry_ = false; }
-  bool textEntry() const { return textEntry_; }
+  void EndTextEntry();
+  bool textEntry() const { return textEntry_ || textEntryEnded_; }
+  bool textEntryWanted() const { return textEntry_; }  // what a source should tell the keyboard
 
   // ---- Mouse ----
   Vector2 mousePosition() const { return mousePosition_; }  // pixels, origin bottom-left
@@ -134,8 +136,8 @@ class Input final : public System {
 
   // ---- Source-facing: called by InputSource::Poll to report this frame's events ----
   void SetKey(KeyCode key, bool down);  // repeats of the same state are ignored
-  void RepeatKey(KeyCode key);           // the keyboard's auto-repeat of a held key
-  void AddText(std::string_view utf8);   // appended to this frame's textInput()
+  void RepeatKey(KeyCode key);          // the keyboard's auto-repeat of a held key
+  void AddText(std::string_view utf8);  // appended to this frame's textInput()
   void SetMousePosition(Vector2 pixels);
   void SetMouseButton(int button, bool down);
   void AddScroll(Vector2 notches);
@@ -189,6 +191,7 @@ class Input final : public System {
   KeyBits held_{}, down_{}, up_{}, repeat_{};
   std::string text_;
   bool textEntry_ = false;
+  bool textEntryEnded_ = false;  // this frame
   Vector2 mousePosition_;
   Vector2 mouseDelta_;
   Vector2 scroll_;

@@ -81,7 +81,7 @@ class ScriptedInputSource final : public InputSource {
     int item = 0;       // pad axis or pad button
     float value = 0;
     TouchStep touch = TouchStep::Began;
-    Vector3 vector;  // position / delta (x, y) or acceleration
+    Vector3 vector;    // position / delta (x, y) or acceleration
     std::string name;  // pad name; text: what is typed
   };
 

@@ -283,9 +283,9 @@ struct SdlInputSource::Impl {
   // default of always typing would turn every shortcut into text too.
   void FollowTextEntry(const Input& input) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-    if (textEntryKnown && textEntryOn == input.textEntry()) return;
+    if (textEntryKnown && textEntryOn == input.textEntryWanted()) return;
     textEntryKnown = true;
-    textEntryOn = input.textEntry();
+    textEntryOn = input.textEntryWanted();
     if (textEntryOn)
       SDL_StartTextInput();
     else

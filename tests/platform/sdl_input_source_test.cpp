@@ -44,7 +44,9 @@ TEST(SdlInputSource, TextEventsBecomeTypedTextAndRepeatsRepeat) {
   SdlWorld w;
   w.Frame({Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, false), Typed("\xC3\xA7"), Typed("ay")});
   EXPECT_TRUE(w.input.GetKeyDown(KeyCode::Backspace));
-  EXPECT_EQ(w.input.textInput(), "\xC3\xA7" "ay");
+  EXPECT_EQ(w.input.textInput(),
+            "\xC3\xA7"
+            "ay");
   w.Frame({Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, true), Key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, true)});
   EXPECT_FALSE(w.input.GetKeyDown(KeyCode::Backspace)) << "a repeat is no new press";
   EXPECT_TRUE(w.input.GetKeyRepeat(KeyCode::Backspace));

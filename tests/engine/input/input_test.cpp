@@ -447,7 +447,9 @@ TEST_F(InputTest, TypedTextLastsOneFrameInTheOrderTyped) {
     in.AddText("\xC4\x9F");  // ğ: one code point, two bytes
     in.AddText("1.5");
   });
-  EXPECT_EQ(input.textInput(), "a\xC4\x9F" "1.5");
+  EXPECT_EQ(input.textInput(),
+            "a\xC4\x9F"
+            "1.5");
   EXPECT_FALSE(input.anyKey()) << "text presses no keys";
   Frame();
   EXPECT_EQ(input.textInput(), "");
