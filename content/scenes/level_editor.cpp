@@ -16,7 +16,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/text.h"
-#include "game/levels/extra_info_panel.h"
 #include "game/levels/level_edit_session.h"
 #include "game/levels/level_editor.h"
 

@@ -41,12 +41,13 @@ constexpr kit::Surface kSurfaces[] = {
     {GroundType::Ground, "Grass", 0.7f, 0.06f},
 };
 
-// The run's --car, else the garage's choice.
+// The run's --car, else the garage's choice, counted as free drive counts them (the hatch a new
+// player starts in first).
 game::CarController* PlaceCar(engine::Scene& s, const Vector3& at) {
   engine::Runtime& runtime = s.runtime();
   std::vector<engine::Template> cars;
   for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles)
-    if (t) cars.push_back(t);
+    if (t) cars.insert(t.name() == "Hatch" ? cars.begin() : cars.end(), t);
   const int chosen = game::SelectedCarIndex(runtime, static_cast<int>(cars.size()), "level test drive");
   if (chosen < 0) return nullptr;
   engine::Template car = cars[static_cast<size_t>(chosen)];

@@ -101,6 +101,7 @@ void InputField::Focus() {
   before_ = text_;
   caret_ = text_.size();
   focusedAt_ = time().realtimeSinceStartup();
+  focusedFrame_ = time().frameCount();
   Input::Of(runtime()).BeginTextEntry();
   ShowText();
 }
@@ -157,10 +158,12 @@ void InputField::OnFrame() {
     return;
   }
   Input& in = Input::Of(runtime());
-  // A press that did not land on this field is a press elsewhere: the text is kept.
+  // A press that did not land on this field is a press elsewhere: the text is kept. The press
+  // that gave the focus (a button that focuses the field, tapped within one frame) is not one.
   bool pressed = in.GetMouseButtonDown(0);
   for (int i = 0; i < in.touchCount() && !pressed; ++i) pressed = in.GetTouch(i).phase == TouchPhase::Began;
-  if (pressed && pressedFrame_ != time().frameCount()) {
+  const std::int64_t frame = time().frameCount();
+  if (pressed && pressedFrame_ != frame && focusedFrame_ != frame) {
     Submit();
     return;
   }
@@ -180,7 +183,7 @@ void InputField::OnFrame() {
     Submit();
     return;
   }
-  PlaceCaret();
+  ShowText();  // the caret may have moved the shown run
 }
 
 void InputField::Type(std::string_view utf8) {
@@ -213,10 +216,35 @@ void InputField::Changed() {
 }
 
 void InputField::ShowText() {
-  if (textComponent) textComponent->text = text_;
+  if (Text* label = textComponent.get()) {
+    FitShownRun(*label);
+    label->text = text_.substr(shownFrom_, shownTo_ - shownFrom_);
+  }
   if (placeholder) placeholder->SetEnabled(text_.empty() && !focused_);
   if (Image* caret = caretImage_.get()) caret->SetEnabled(focused_);
   if (focused_) PlaceCaret();
+}
+
+// Text wider than the box shows the run around the caret that fits (the start while not
+// focused), so nothing is drawn outside the box and the caret never leaves it.
+void InputField::FitShownRun(const Text& label) {
+  const Font* font = label.resolvedFont();
+  const RectTransform* box = label.GetComponent<RectTransform>();
+  const float width = box ? box->rect().width : 0;
+  const auto fits = [&](size_t from, size_t to) {
+    return RunWidth(font, std::string_view(text_).substr(from, to - from), label.fontSize) <= width;
+  };
+  if (width <= 0 || fits(0, text_.size())) {
+    shownFrom_ = 0;
+    shownTo_ = text_.size();
+    return;
+  }
+  const size_t anchor = focused_ ? caret_ : 0;
+  shownFrom_ = std::min(focused_ ? shownFrom_ : 0, anchor);
+  while (shownFrom_ < anchor && !fits(shownFrom_, anchor)) shownFrom_ = NextBoundary(text_, shownFrom_);
+  shownTo_ = anchor;
+  while (shownTo_ < text_.size() && fits(shownFrom_, NextBoundary(text_, shownTo_)))
+    shownTo_ = NextBoundary(text_, shownTo_);
 }
 
 Image* InputField::Caret() {
@@ -237,8 +265,9 @@ void InputField::PlaceCaret() {
   const Font* font = label.resolvedFont();
   const Rect box = label.GetComponent<RectTransform>() ? label.GetComponent<RectTransform>()->rect() : Rect();
   const float line = font ? font->LineHeight(label.fontSize) : label.fontSize;
-  const float before = RunWidth(font, std::string_view(text_).substr(0, caret_), label.fontSize);
-  const float all = RunWidth(font, text_, label.fontSize);
+  const std::string_view shown = std::string_view(text_).substr(shownFrom_, shownTo_ - shownFrom_);
+  const float before = RunWidth(font, shown.substr(0, caret_ - shownFrom_), label.fontSize);
+  const float all = RunWidth(font, shown, label.fontSize);
   float x = before;  // from the rect's left edge
   float anchorY = 0.5f, y = 0;
   switch (label.alignment) {

@@ -4,7 +4,7 @@
 // text, Escape puts back what the field held when focus came. A press anywhere else, or focusing
 // another field, keeps the text too: one field of a runtime is focused at a time. While focused the
 // field holds the keyboard (Input::BeginTextEntry, which also raises a phone's keyboard) and shows
-// a blinking caret, a child of its Text.
+// a blinking caret, a child of its Text. Text wider than the box scrolls to keep the caret in view.
 //
 //   InputField& field = box.object().AddComponent<InputField>();  // over an Image, its box
 //   field.textComponent = &label;                                  // a child Text that shows the value
@@ -64,15 +64,18 @@ class InputField : public Selectable, public IPointerClickHandler {
   void Changed();
   void LoseFocus();
   void ShowText();
+  void FitShownRun(const Text& label);
   void PlaceCaret();
   Image* Caret();
 
   std::string text_;
   std::string before_;  // the text when focus came
   size_t caret_ = 0;
+  size_t shownFrom_ = 0, shownTo_ = 0;  // the run of text_ the box shows
   bool focused_ = false;
   std::int64_t pressedFrame_ = -1;  // a press on this field; a press in any other frame is elsewhere
-  double focusedAt_ = 0;            // real time, for the blink
+  std::int64_t focusedFrame_ = -1;
+  double focusedAt_ = 0;  // real time, for the blink
   Ref<Image> caretImage_;
 };
 

@@ -49,6 +49,7 @@ void LevelEditor::OnStart() {
     session_->live = true;
   }
   session_->driving = false;
+  engine::Log::Info("level editor: level {0}, {1} objects", levelNumber, session_->level.objects.size());
   if (cursorMarker) cursorMarker->SetPosition(session_->cursor);
   Rebuild();
   ShowStatus("");
@@ -221,6 +222,10 @@ std::string LevelEditor::Save() {
   if (!session_ || !config) return "no configuration";
   session_->level.level = levelNumber;
   std::string result = JSONLevelReader::WriteLevel(*config, session_->level, levelNumber);
+  if (result.empty())
+    engine::Log::Info("level editor: saved level {0}", levelNumber);
+  else
+    engine::Log::Error("level editor: level {0} not saved: {1}", levelNumber, result);
   ShowStatus(result.empty() ? engine::Format("saved level {0}", levelNumber) : result);
   return result;
 }

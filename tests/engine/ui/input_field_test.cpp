@@ -14,6 +14,7 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/font.h"
 #include "engine/ui/image.h"
@@ -178,6 +179,28 @@ TEST(InputField, APressElsewhereOrAnotherFieldKeepsTheTextAndTakesTheFocus) {
   EXPECT_TRUE(key.isFocused());
 }
 
+// "+ pair" focuses the new row's key field from its click: a tap that lands and lifts within one
+// frame must not count as a press elsewhere for the field it just focused.
+TEST(InputField, APressThatGaveTheFocusDoesNotTakeItAway) {
+  FieldWorld w;
+  InputField& field = w.Field("Key", {100, 100});
+  SceneObject& add = w.rt.activeScene().CreateObject("Add", &w.canvas->transform());
+  RectTransform& r = add.AddComponent<RectTransform>();
+  r.ApplyPreset(AnchorPreset::kBottomLeft);
+  r.anchoredPosition = {100, 300};
+  r.sizeDelta = {100, 40};
+  add.AddComponent<Image>();
+  add.AddComponent<Button>().onClick.Subscribe([&] { field.Focus(); });
+  w.Frame([](Input& in) {
+    in.SetMousePosition({150, 320});
+    in.SetMouseButton(0, true);
+    in.SetMouseButton(0, false);
+  });
+  EXPECT_TRUE(field.isFocused());
+  w.Type("a b");
+  EXPECT_EQ(field.text(), "a b");
+}
+
 TEST(InputField, CharactersAreWholeAndTheLimitHolds) {
   struct Case {
     const char* name;
@@ -247,6 +270,30 @@ TEST(InputField, TheCaretStandsAfterTheTextBeforeIt) {
   w.Press(KeyCode::Return);
   Image* caret = field.textComponent->transform().GetChild(0)->object().GetComponent<Image>();
   EXPECT_FALSE(caret->enabled()) << "no caret without focus";
+}
+
+TEST(InputField, TextWiderThanTheBoxShowsTheRunAroundTheCaret) {
+  FieldWorld w;
+  InputField& field = w.Field("F", {100, 100});
+  if (!field.textComponent->resolvedFont()) GTEST_SKIP() << "no system font: text measures zero";
+  const std::string full = "playerSpeedOfTheRunnerOnTheLongestStreetOfTheWholeTownAtNight";
+  w.Click({150, 120});
+  w.Type(full);
+  w.Frame();
+  const Text& shown = *field.textComponent;
+  auto caretX = [&] { return shown.transform().GetChild(0)->object().GetComponent<RectTransform>()->screenCenter().x; };
+  ASSERT_LT(shown.text.size(), full.size()) << "the test's text is wider than 300 units";
+  EXPECT_EQ(full.substr(full.size() - shown.text.size()), shown.text) << "the end, where the caret is";
+  EXPECT_LE(shown.preferredWidth(), 300.0f);
+  EXPECT_GE(caretX(), 100.0f);
+  EXPECT_LE(caretX(), 401.0f);
+  w.Press(KeyCode::Home);
+  EXPECT_EQ(full.substr(0, shown.text.size()), shown.text) << "Home scrolls back to the start";
+  EXPECT_NEAR(caretX(), 100, 1);
+  w.Press(KeyCode::End);
+  w.Press(KeyCode::Return);
+  EXPECT_EQ(full.substr(0, shown.text.size()), shown.text) << "a field at rest shows its start";
+  EXPECT_EQ(field.text(), full) << "all of it is kept";
 }
 
 TEST(InputField, AFieldThatCannotBeUsedLetsGoWithoutASay) {
