@@ -63,6 +63,7 @@ game::ExtraInfoPanel& BuildExtraInfoPanel(engine::SceneObject& canvasRoot, game:
     r.root = &row.object();
     r.key = &Field(row.object(), "Key", 16, L::kKeyWidth, "key");
     r.value = &Field(row.object(), "Value", 16 + L::kKeyWidth + 8, valueWidth, "value");
+    r.key->next = r.value;
     r.remove = &SmallButton(row.object(), "Remove", AnchorPreset::kMiddleRight, {-16, 0},
                             {L::kButtonWidth, L::kRowHeight - 8}, "\xC3\x97");
     info.rows.push_back(r);

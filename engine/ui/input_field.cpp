@@ -183,6 +183,12 @@ void InputField::OnFrame() {
     Submit();
     return;
   }
+  if (in.GetKeyDown(KeyCode::Tab) && next && next.get() != this) {
+    InputField& to = *next;
+    Submit();
+    to.Focus();
+    return;
+  }
   ShowText();  // the caret may have moved the shown run
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A one-line text field. A click (or tap) focuses it; typing inserts at the caret; Left / Right,
 // Home / End move it; Backspace and Delete remove a character (held keys repeat). Enter keeps the
-// text, Escape puts back what the field held when focus came. A press anywhere else, or focusing
+// text, Escape puts back what the field held when focus came, Tab keeps it and moves to `next`. A press anywhere else, or focusing
 // another field, keeps the text too: one field of a runtime is focused at a time. While focused the
 // field holds the keyboard (Input::BeginTextEntry, which also raises a phone's keyboard) and shows
 // a blinking caret, a child of its Text. Text wider than the box scrolls to keep the caret in view.
@@ -30,6 +30,7 @@ class InputField : public Selectable, public IPointerClickHandler {
  public:
   Ref<Text> textComponent;  // shows the text (kept to one line); its alignment is the field's
   Ref<Text> placeholder;    // shown while the text is empty and the field not focused; optional
+  Ref<InputField> next;     // Tab keeps the text and focuses this one; optional
   int characterLimit = 0;   // most characters (code points) the text holds; 0: no limit
   Color caretColor{1, 1, 1, 1};
   float caretWidth = 2;          // canvas units

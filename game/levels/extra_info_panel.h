@@ -1,8 +1,8 @@
 #pragma once
 // The level editor's key/value panel: one row per pair of what the editor edits (the level, or
 // the selected object), each a key field, a value field and a remove button, and a button that adds
-// a pair. A field's text reaches the level when it is kept (Enter, a click elsewhere); Escape
-// leaves the pair as it was. The rows are authored; pairs beyond them are kept but not shown.
+// a pair. A field's text reaches the level when it is kept (Enter, Tab from key to value, a click
+// elsewhere); Escape leaves the pair as it was. The rows are authored; pairs beyond them are kept but not shown.
 #include <vector>
 
 #include "engine/scene/component.h"

@@ -173,6 +173,18 @@ TEST(InputField, APressElsewhereOrAnotherFieldKeepsTheTextAndTakesTheFocus) {
   EXPECT_EQ(w.journal,
             (std::vector<std::string>{"Key changed theme", "Key submit theme", "Value changed 2", "Value submit 2"}));
 
+  // Tab keeps the text and goes on to the next field.
+  key.next = &value;
+  w.Click({150, 120});
+  w.Type("s");
+  w.Press(KeyCode::Tab);
+  EXPECT_FALSE(key.isFocused());
+  EXPECT_TRUE(value.isFocused());
+  EXPECT_EQ(w.journal.back(), "Key submit themes");
+  w.Press(KeyCode::Tab);
+  EXPECT_TRUE(value.isFocused()) << "a field without a next keeps the focus on Tab";
+  w.Press(KeyCode::Escape);
+
   // A finger works as the mouse does.
   w.Frame([](Input& in) { in.BeginTouch(0, {150, 120}); });
   w.Frame([](Input& in) { in.EndTouch(0, {150, 120}); });
