@@ -184,9 +184,9 @@ void InputField::OnFrame() {
     return;
   }
   if (in.GetKeyDown(KeyCode::Tab) && next && next.get() != this) {
-    InputField& to = *next;
+    const Ref<InputField> to = next;  // the submit's listeners may take it away
     Submit();
-    to.Focus();
+    if (to) to->Focus();
     return;
   }
   ShowText();  // the caret may have moved the shown run
