@@ -8,7 +8,6 @@
 #include "content/scenes/scene_kit.h"
 #include "engine/core/bounds.h"
 #include "engine/core/format.h"
-#include "engine/core/log.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"

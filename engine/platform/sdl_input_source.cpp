@@ -279,8 +279,8 @@ struct SdlInputSource::Impl {
     }
   }
 
-  // SDL types text (and a phone shows its keyboard) only while a field asks for it; the desktop
-  // default of always typing would turn every shortcut into text too.
+  // SDL types text only while a field asks for it: a phone shows its keyboard (and a desktop its
+  // input-method window) then and only then, instead of SDL's desktop default of always on.
   void FollowTextEntry(const Input& input) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (textEntryKnown && textEntryOn == input.textEntryWanted()) return;
