@@ -33,6 +33,7 @@ engine::InputField& Field(engine::SceneObject& parent, const char* name, float x
   field.textComponent = &text;
   field.placeholder = &placeholder;
   field.characterLimit = 64;
+  field.navigation.mode = engine::NavigationMode::kNone;  // the arrows move the editor's cursor
   return field;
 }
 
@@ -40,7 +41,9 @@ engine::Button& SmallButton(engine::SceneObject& parent, const char* name, engin
                             engine::Vector2 at, engine::Vector2 size, const char* label) {
   engine::Image& back = hud::Panel(parent, name, preset, at, size, kButtonColor, nullptr, true);
   hud::Label(back.object(), "Label", AnchorPreset::kStretchAll, {0, 0}, {0, 0}, label, kFontSize);
-  return back.object().AddComponent<engine::Button>();
+  auto& button = back.object().AddComponent<engine::Button>();
+  button.navigation.mode = engine::NavigationMode::kNone;
+  return button;
 }
 
 }  // namespace

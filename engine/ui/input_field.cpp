@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -103,6 +104,9 @@ void InputField::Focus() {
   focusedAt_ = time().realtimeSinceStartup();
   focusedFrame_ = time().frameCount();
   Input::Of(runtime()).BeginTextEntry();
+  // The focus ring comes along, so that menu submits and moves reach the field that types.
+  if (navigation.mode != NavigationMode::kNone)
+    if (UiSystem* ui = runtime().GetSystem<UiSystem>()) ui->SetFocus(this);
   ShowText();
 }
 
@@ -179,7 +183,8 @@ void InputField::OnFrame() {
   if (in.GetKeyRepeat(KeyCode::RightArrow)) caret_ = NextBoundary(text_, caret_);
   if (in.GetKeyDown(KeyCode::Home)) caret_ = 0;
   if (in.GetKeyDown(KeyCode::End)) caret_ = text_.size();
-  if (in.GetKeyDown(KeyCode::Return) || in.GetKeyDown(KeyCode::KeypadEnter)) {
+  // The Return that started the typing (a submit on the focus ring) does not end it too.
+  if ((in.GetKeyDown(KeyCode::Return) || in.GetKeyDown(KeyCode::KeypadEnter)) && focusedFrame_ != frame) {
     Submit();
     return;
   }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/input.h"
@@ -211,6 +212,40 @@ TEST(InputField, APressThatGaveTheFocusDoesNotTakeItAway) {
   EXPECT_TRUE(field.isFocused());
   w.Type("a b");
   EXPECT_EQ(field.text(), "a b");
+}
+
+// Keyboard and pad players reach a field with the focus ring: submit starts the typing, and the
+// typing keeps the ring (arrows move the caret, Return ends it without starting it again).
+TEST(InputField, TheFocusRingStartsTypingAndStaysWhileItTypes) {
+  FieldWorld w;
+  InputField& key = w.Field("Key", {100, 100});
+  InputField& value = w.Field("Value", {100, 200});
+  NavigationInput nav;
+  w.ui.SetNavigationSource([&] { return std::exchange(nav, NavigationInput{}); });
+  auto press = [&](KeyCode k, NavigationInput asRead) {
+    nav = asRead;  // what the menu sampler reads from the same key
+    w.Frame([k](Input& in) { in.SetKey(k, true); });
+    w.Frame([k](Input& in) { in.SetKey(k, false); });
+  };
+  NavigationInput submit;
+  submit.submit = true;
+  NavigationInput up;
+  up.move = {0, 1};
+  w.ui.SetFocus(&key);
+
+  press(KeyCode::Return, submit);
+  ASSERT_TRUE(key.isFocused()) << "the Return that started the typing does not end it";
+  w.Type("ab");
+  press(KeyCode::LeftArrow, NavigationInput{});
+  press(KeyCode::UpArrow, up);
+  EXPECT_EQ(w.ui.focused(), &key) << "the ring stays on the field that types";
+  EXPECT_FALSE(value.isFocused());
+  press(KeyCode::Return, submit);
+  EXPECT_FALSE(key.isFocused());
+  EXPECT_EQ(w.journal.back(), "Key submit ab");
+
+  w.Click({150, 220});
+  EXPECT_EQ(w.ui.focused(), &value) << "a field clicked into takes the ring along";
 }
 
 TEST(InputField, CharactersAreWholeAndTheLimitHolds) {
