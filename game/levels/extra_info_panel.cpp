@@ -48,8 +48,11 @@ void ExtraInfoPanel::Refresh() {
   shownRevision_ = editor->revision();
   const std::vector<LevelJSONExtraInfo>& pairs = editor->pairs();
   if (title) {
-    title->text = "Pairs of " + editor->pairsOwner() + "  (I: ";
-    title->text += editor->objectInfo() ? "the level)" : "the selected object)";
+    title->text = "Pairs of " + editor->pairsOwner();
+    if (editor->objectInfo())
+      title->text += "  (I: the level's)";
+    else if (editor->selected() >= 0)
+      title->text += "  (I: the selected object's)";
     if (pairs.size() > rows.size())
       title->text += "  " + std::to_string(pairs.size() - rows.size()) + " more not shown";
   }

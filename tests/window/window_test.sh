@@ -168,10 +168,11 @@ case "$case_name" in
     # Panel places on the 1920 x 1080 reference (content/ui/level_editor_ui.h), from the bottom-left:
     # "+ pair" at (1570, 390), the value field of the fourth row at (1667, 674).
     # SDL turns keys into text when it reads them from X, and it is told to only on the frame after
-    # the focus: a click is given time to land before the typing starts.
+    # the focus: a click is given time to land before the typing starts (frames of a software
+    # renderer on a busy machine can take a second).
     click() {
       xdotool mousemove --window "$window" $((width * $1 / 1920)) $((height - height * $2 / 1080)) click 1
-      sleep 0.8
+      sleep 2.5
     }
     sleep 1  # the first frames of a fresh window are slow
     click 1570 390
