@@ -1,10 +1,11 @@
 #pragma once
 // A one-line text field. A click (or tap) focuses it; typing inserts at the caret; Left / Right,
 // Home / End move it; Backspace and Delete remove a character (held keys repeat). Enter keeps the
-// text, Escape puts back what the field held when focus came, Tab keeps it and moves to `next`. A press anywhere else,
-// or focusing another field, keeps the text too: one field of a runtime is focused at a time. While focused the field
-// holds the keyboard (Input::BeginTextEntry, which also raises a phone's keyboard) and shows a blinking caret, a child
-// of its Text. Text wider than the box scrolls to keep the caret in view.
+// text, Escape puts back what the field held when focus came, Tab keeps it and moves to `next`. A
+// press anywhere else, or focusing another field, keeps the text too: one field of a runtime is
+// focused at a time. While focused the field holds the keyboard (Input::BeginTextEntry, which also
+// raises a phone's keyboard) and shows a blinking caret, a child of its Text. Text wider than the
+// box scrolls to keep the caret in view.
 //
 //   InputField& field = box.object().AddComponent<InputField>();  // over an Image, its box
 //   field.textComponent = &label;                                  // a child Text that shows the value

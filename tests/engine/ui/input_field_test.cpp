@@ -268,6 +268,8 @@ TEST(InputField, CharactersAreWholeAndTheLimitHolds) {
       {"room comes back after a backspace", 2, "ab", "", 1, "a"},
       {"control codes and newlines are not typed", 0, "", "a\nb\tc\x7F", 0, "abc"},
       {"malformed bytes become one replacement", 0, "", "a\xFF", 0, "a\xEF\xBF\xBD"},
+      {"beyond the last code point", 0, "", "\xF5\x80\x80\x80", 0, "\xEF\xBF\xBD"},
+      {"a lone surrogate", 0, "\xED\xA0\x80", "", 0, "\xEF\xBF\xBD"},
       {"backspace at the start does nothing", 0, "", "", 2, ""},
   };
   for (const Case& c : cases) {
