@@ -31,6 +31,9 @@
 #include "engine/services/analytics_system.h"
 #include "engine/services/local_advert_service.h"
 #include "engine/services/local_analytics_service.h"
+#include "engine/services/local_rating_service.h"
+#include "engine/services/local_remote_config_service.h"
+#include "engine/services/local_store_service.h"
 #include "engine/storage/data_dir.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
@@ -165,6 +168,22 @@ bool FinishOutputs(content::DriveSession& drive, engine::WavFileAudioDevice* rec
   return telemetry && audio;
 }
 
+// Purchases, rating prompts and remote configuration: local services of ours until a phone build
+// brings the vendors' SDKs.
+void AddStoreServices(engine::Runtime& runtime, const Options& options, const std::filesystem::path& dataDir) {
+  const std::filesystem::path settings = std::filesystem::path(content::ContentDir()) / "settings";
+  auto store =
+      std::make_unique<engine::LocalStoreService>(runtime, engine::LoadStoreCatalogue(settings / "store.json"),
+                                                  engine::KeyValueStore::Open(dataDir / engine::kStoreLedgerFileName));
+  store->answer = engine::ParseStoreAnswer(options.storeAnswer).value_or(engine::StoreAnswer::kAsk);
+  runtime.AddSystem(std::make_unique<engine::StoreSystem>(std::move(store)));
+  runtime.AddSystem(std::make_unique<engine::RatingSystem>(std::make_unique<engine::LocalRatingService>(runtime)));
+  auto remote = std::make_unique<engine::LocalRemoteConfigService>(std::vector<std::filesystem::path>{
+      dataDir / engine::kRemoteConfigFileName, settings / engine::kRemoteConfigFileName});
+  remote->offline = options.offline;
+  runtime.AddSystem(std::make_unique<engine::RemoteConfigSystem>(std::move(remote)));
+}
+
 }  // namespace
 
 std::string HelpText() {
@@ -224,6 +243,7 @@ int Run(const Options& given) {
       std::make_unique<engine::LocalAnalyticsService>(dataDir / engine::kAnalyticsFileName),
       std::make_unique<engine::LocalAttributionService>(dataDir / engine::kAttributionFileName)));
   game::LoadAdsSettings(runtime, std::filesystem::path(content::ContentDir()) / "settings" / "ads.json");
+  AddStoreServices(runtime, options, dataDir);
 
   content::Register(runtime);
   UseLevelsDir(runtime, options.levelsDir);
