@@ -23,6 +23,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/sdl_audio_device.h"
 #include "engine/platform/sdl_input_source.h"
+#include "engine/platform/sdl_url_opener.h"
 #include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene_registry.h"
@@ -34,6 +35,7 @@
 #include "engine/services/local_rating_service.h"
 #include "engine/services/local_remote_config_service.h"
 #include "engine/services/local_store_service.h"
+#include "engine/services/url_opener.h"
 #include "engine/storage/data_dir.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
@@ -244,6 +246,11 @@ int Run(const Options& given) {
       std::make_unique<engine::LocalAttributionService>(dataDir / engine::kAttributionFileName)));
   game::LoadAdsSettings(runtime, std::filesystem::path(content::ContentDir()) / "settings" / "ads.json");
   AddStoreServices(runtime, options, dataDir);
+  // A browser only for a player at a window; scripted and headless runs log the page instead.
+  if (platform && options.screenshot.empty() && options.inputFile.empty())
+    runtime.AddSystem(std::make_unique<engine::UrlOpenerSystem>(std::make_unique<engine::SdlUrlOpener>()));
+  else
+    runtime.AddSystem(std::make_unique<engine::UrlOpenerSystem>(std::make_unique<engine::LoggingUrlOpener>()));
 
   content::Register(runtime);
   UseLevelsDir(runtime, options.levelsDir);

@@ -63,6 +63,31 @@ TEST(Loop, RealTimeIgnoresTimeScaleAndLevelTimeRestartsOnLoad) {
   EXPECT_FLOAT_EQ(rt.time().timeScale(), 1) << "time scale survives loads";
 }
 
+// A loader scene asks for the next scene while it is being built (no frame running yet, as with
+// --scene loader): the next scene loads once the loader's build is done, not inside it.
+TEST(Loop, ASceneThatLoadsAnotherWhileBuiltHandsOverAfterItsBuild) {
+  struct LoadsOnCreate : Component {
+    void OnCreate() override { runtime().LoadScene("menu"); }
+  };
+  Runtime rt;
+  int menuBuilds = 0;
+  rt.scenes().Add(0, "loader", [](Scene& s) {
+    s.CreateObject("loading").AddComponent<LoadsOnCreate>();
+    s.CreateObject("after");  // the build goes on after the request
+  });
+  rt.scenes().Add(1, "menu", [&menuBuilds](Scene& s) {
+    ++menuBuilds;
+    s.CreateObject("menu");
+  });
+  ASSERT_TRUE(rt.LoadScene("loader"));
+  EXPECT_EQ(rt.activeScene().name(), "menu");
+  EXPECT_EQ(menuBuilds, 1);
+  EXPECT_NE(rt.FindByName("menu"), nullptr);
+  EXPECT_EQ(rt.FindByName("after"), nullptr) << "the loader's objects went with it";
+  rt.Frame(kFrame);
+  EXPECT_EQ(rt.activeScene().name(), "menu");
+}
+
 TEST(Loop, PhasesRunInTheirOrder) {
   struct Phases : Component {
     Journal* j;
