@@ -38,6 +38,7 @@ W& Control(engine::SceneObject& parent, std::string name, AnchorPreset preset, V
              engine::TextAnchor::kMiddleCenter, kLabelColor);
   auto& widget = face.object().AddComponent<W>();
   widget.colors.pressedColor = {0.6f, 0.6f, 0.6f, 1};
+  widget.navigation.mode = engine::NavigationMode::kNone;  // played by touch while the keys drive
   return widget;
 }
 
@@ -50,8 +51,8 @@ void AddPedals(engine::SceneObject& scheme, Controls& controls) {
                                                           {210, 230}, "BRAKE", 34, kPedalColor);
   controls.HandBrakeBtn = &Control<game::ButtonCustom>(scheme, "HandBrake", AnchorPreset::kBottomRight, {-280, 300},
                                                        {210, 110}, "HANDBRAKE", 24);
-  controls.BoostBtn = &Control<game::ButtonCustom>(scheme, "Boost", AnchorPreset::kBottomRight, {-40, 400},
-                                                   {210, 110}, "BOOST", 26, {0.3f, 0.8f, 1, 0.26f});
+  controls.BoostBtn = &Control<game::ButtonCustom>(scheme, "Boost", AnchorPreset::kBottomRight, {-40, 400}, {210, 110},
+                                                   "BOOST", 26, {0.3f, 0.8f, 1, 0.26f});
 }
 
 engine::SceneObject& Scheme(engine::SceneObject& parent, const char* name) {

@@ -29,7 +29,8 @@ void DevOverlay::OnFrame() {
   const float fps = since > 0 ? framesSinceRefresh_ / since : 0;
   std::string text = engine::Format("{0}   {1} fps", scene().name(), static_cast<int>(fps + 0.5f));
   game::GameController* game = game::GameController::Instance(runtime());
-  game::CarController* car = game && game->PlayerCar1() ? game->PlayerCar1() : runtime().FindFirst<game::CarController>();
+  game::CarController* car =
+      game && game->PlayerCar1() ? game->PlayerCar1() : runtime().FindFirst<game::CarController>();
   if (car) {
     const int gear = car->CurrentGear();
     const std::string gearText = gear < 0 ? "R" : gear == 0 ? "N" : engine::ToText(gear);

@@ -63,6 +63,7 @@ engine::SceneObject& BuildPausePanel(engine::SceneObject& root, game::PauseMenu&
     engine::Image& back = hud::Panel(card.object(), kEntryNames[i], AnchorPreset::kTopCenter,
                                      {0, -150.0f - 105.0f * static_cast<float>(i)}, {420, 86}, kEntry, nullptr, true);
     auto& button = back.object().AddComponent<engine::Button>();
+    button.navigation.mode = engine::NavigationMode::kNone;  // the pause menu reads its keys itself
     engine::Text& label = hud::Label(back.object(), "Label", AnchorPreset::kStretchAll, {0, 0}, {0, 0}, kEntryNames[i],
                                      40, TextAnchor::kMiddleCenter, menu.NormalLabelColor);
     menu.Buttons.push_back(&button);

@@ -32,7 +32,8 @@ void AddSlowMotionUi(engine::SceneObject& root) {
 
   engine::Image& skip = hud::Panel(root, "SlowMotionSkipButton", AnchorPreset::kBottomCenter, {0, 60}, {260, 90},
                                    {0.16f, 0.19f, 0.25f, 0.95f}, nullptr, true);
-  skip.object().AddComponent<engine::Button>();
+  // Shown while driving: the arrow keys steer, they never move a focus onto it.
+  skip.object().AddComponent<engine::Button>().navigation.mode = engine::NavigationMode::kNone;
   skip.object().AddComponent<game::SkipSlowMotion>();
   hud::Label(skip.object(), "Label", AnchorPreset::kStretchAll, {}, {}, "SKIP", 42);
   skip.object().SetActive(false);
