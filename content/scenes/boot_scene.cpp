@@ -31,14 +31,14 @@ using engine::TextAnchor;
 void AddMenuCamera(engine::Scene& scene) {
   auto& camera = scene.CreateObject("Main Camera").AddComponent<engine::Camera>();
   camera.clearFlags = engine::CameraClearFlags::SolidColor;
-  camera.backgroundColor = menu::kBackdrop;
+  camera.backgroundColor = menu::Colors().backdrop;
 }
 
 void AddTitle(engine::SceneObject& canvas) {
-  hud::Label(canvas, "Title", AnchorPreset::kTopCenter, {0, -90}, {1600, 160}, "CRUMPLE", 130,
-             TextAnchor::kMiddleCenter, menu::kAccent);
-  hud::Label(canvas, "Subtitle", AnchorPreset::kTopCenter, {0, -235}, {1600, 60}, "drive it, dent it, fix it", 38,
-             TextAnchor::kMiddleCenter, menu::kMuted);
+  menu::MakeText(canvas, "Title", AnchorPreset::kTopCenter, {0, -90}, {1600, 160}, "CRUMPLE", 130,
+             TextAnchor::kMiddleCenter, menu::Colors().accent);
+  menu::MakeText(canvas, "Subtitle", AnchorPreset::kTopCenter, {0, -235}, {1600, 60}, "drive it, dent it, fix it", 38,
+             TextAnchor::kMiddleCenter, menu::Colors().textDim);
 }
 
 engine::SceneObject& AddLinks(engine::SceneObject& parent, engine::Vector2 position,
@@ -50,9 +50,9 @@ engine::SceneObject& AddLinks(engine::SceneObject& parent, engine::Vector2 posit
                      pages.PrivacyButton();
                      if (also) also();
                    },
-                   menu::kButton, 32);
+                   {.fontSize = 32});
   menu::MakeButton(links, "TermsButton", AnchorPreset::kMiddleRight, {0, 0}, {430, 70}, "Terms of use",
-                   [&pages] { pages.TermsButton(); }, menu::kButton, 32);
+                   [&pages] { pages.TermsButton(); }, {.fontSize = 32});
   return links;
 }
 
@@ -64,23 +64,23 @@ constexpr const char* kConsentText =
 
 engine::SceneObject& BuildConsentPanel(engine::SceneObject& canvas, game::SplashManagerScript& splash) {
   engine::SceneObject& panel =
-      menu::Card(canvas, "AndroidPanel", AnchorPreset::kMiddleCenter, {0, -80}, {1100, 620}).object();
-  hud::Label(panel, "Heading", AnchorPreset::kStretchTop, {0, -30}, {0, 70}, "Your privacy", 52,
-             TextAnchor::kMiddleCenter, menu::kAccent);
-  engine::Text& body = hud::Label(panel, "Body", AnchorPreset::kStretchTop, {0, -120}, {-120, 160}, kConsentText, 34,
-                                  TextAnchor::kUpperCenter, menu::kText);
+      menu::Card(canvas, "AndroidPanel", AnchorPreset::kMiddleCenter, {0, -80}, {1100, 620});
+  menu::MakeText(panel, "Heading", AnchorPreset::kStretchTop, {0, -30}, {0, 70}, "Your privacy", 52,
+             TextAnchor::kMiddleCenter, menu::Colors().accent);
+  engine::Text& body = menu::MakeText(panel, "Body", AnchorPreset::kStretchTop, {0, -120}, {-120, 160}, kConsentText, 34,
+                                  TextAnchor::kUpperCenter, menu::Colors().text);
   body.wrap = true;
 
   engine::Toggle& agree = menu::MakeToggle(panel, "AgreeToggle", AnchorPreset::kMiddleCenter, {-180, -40});
-  engine::Text& agreeText = hud::Label(panel, "AgreeText", AnchorPreset::kMiddleCenter, {60, -40}, {380, 64},
-                                       "I AGREE", 40, TextAnchor::kMiddleLeft, menu::kText);
+  engine::Text& agreeText = menu::MakeText(panel, "AgreeText", AnchorPreset::kMiddleCenter, {60, -40}, {380, 64},
+                                       "I AGREE", 40, TextAnchor::kMiddleLeft, menu::Colors().text);
   auto& toggle = agree.object().AddComponent<game::SplashToggleController>();
   toggle.AgreeText = &agreeText;
 
-  menu::CaptionedButton next =
+  engine::Button& next =
       menu::MakeButton(panel, "ContinueButton", AnchorPreset::kBottomCenter, {0, 120}, {460, 96}, "CONTINUE",
-                       [&splash, &agree] { splash.EntryButton(agree.isOn()); }, menu::kAccent, 44);
-  menu::CaptionedButton quit = menu::MakeButton(panel, "QuitButton", AnchorPreset::kBottomCenter, {0, 120},
+                       [&splash, &agree] { splash.EntryButton(agree.isOn()); }, {.primary = true, .fontSize = 44});
+  engine::Button& quit = menu::MakeButton(panel, "QuitButton", AnchorPreset::kBottomCenter, {0, 120},
                                                 {460, 96}, "QUIT", [&toggle] { toggle.QuitGame(); });
   toggle.ContinueButton = &next.object();
   toggle.QuitButton = &quit.object();
@@ -104,7 +104,7 @@ void BuildBootScene(engine::Scene& scene) {
 
   engine::SceneObject& canvas = menu::MenuCanvas(scene.CreateObject("SplashCanvas"));
   AddTitle(canvas);
-  engine::SceneObject& att = menu::Card(canvas, "iosAttPanel", AnchorPreset::kMiddleCenter, {0, 0}, {800, 300}).object();
+  engine::SceneObject& att = menu::Card(canvas, "iosAttPanel", AnchorPreset::kMiddleCenter, {0, 0}, {800, 300});
 
   // The splash script goes on an object made after the panels, so its creation finds them built.
   engine::SceneObject& host = scene.CreateObject("SplashManagerScript");

@@ -25,14 +25,14 @@ constexpr const char* kQuestion =
 
 engine::SceneObject& BuildPopup(engine::SceneObject& canvas, game::GDPR& gdpr) {
   engine::SceneObject& popup =
-      menu::Card(canvas, "GDPRPopup", AnchorPreset::kMiddleCenter, {0, -80}, {1100, 620}).object();
-  hud::Label(popup, "Heading", AnchorPreset::kStretchTop, {0, -30}, {0, 70}, "Adverts and your data", 52,
-             TextAnchor::kMiddleCenter, menu::kAccent);
-  engine::Text& body = hud::Label(popup, "Body", AnchorPreset::kStretchTop, {0, -120}, {-120, 160}, kQuestion, 34,
-                                  TextAnchor::kUpperCenter, menu::kText);
+      menu::Card(canvas, "GDPRPopup", AnchorPreset::kMiddleCenter, {0, -80}, {1100, 620});
+  menu::MakeText(popup, "Heading", AnchorPreset::kStretchTop, {0, -30}, {0, 70}, "Adverts and your data", 52,
+             TextAnchor::kMiddleCenter, menu::Colors().accent);
+  engine::Text& body = menu::MakeText(popup, "Body", AnchorPreset::kStretchTop, {0, -120}, {-120, 160}, kQuestion, 34,
+                                  TextAnchor::kUpperCenter, menu::Colors().text);
   body.wrap = true;
   menu::MakeButton(popup, "YesButton", AnchorPreset::kBottomCenter, {-240, 130}, {420, 96}, "YES",
-                   [&gdpr] { gdpr.SetUserContent("True"); }, menu::kAccent, 44);
+                   [&gdpr] { gdpr.SetUserContent("True"); }, {.primary = true, .fontSize = 44});
   menu::MakeButton(popup, "NoButton", AnchorPreset::kBottomCenter, {240, 130}, {420, 96}, "NO",
                    [&gdpr] { gdpr.SetUserContent("False"); });
   AddLinks(popup, {0, 20}, [&gdpr] { gdpr.PRIVACYPOLICY(); });
@@ -41,11 +41,11 @@ engine::SceneObject& BuildPopup(engine::SceneObject& canvas, game::GDPR& gdpr) {
 
 engine::SceneObject& BuildGamePanel(engine::SceneObject& canvas, engine::Runtime& runtime) {
   engine::SceneObject& panel =
-      menu::Card(canvas, "gamePanel", AnchorPreset::kMiddleCenter, {0, -80}, {800, 360}).object();
-  hud::Label(panel, "Heading", AnchorPreset::kStretchTop, {0, -30}, {0, 70}, "Your answer is kept", 46,
-             TextAnchor::kMiddleCenter, menu::kText);
+      menu::Card(canvas, "gamePanel", AnchorPreset::kMiddleCenter, {0, -80}, {800, 360});
+  menu::MakeText(panel, "Heading", AnchorPreset::kStretchTop, {0, -30}, {0, 70}, "Your answer is kept", 46,
+             TextAnchor::kMiddleCenter, menu::Colors().text);
   menu::MakeButton(panel, "PlayButton", AnchorPreset::kBottomCenter, {0, 60}, {460, 110}, "PLAY",
-                   [&runtime] { runtime.LoadScene(game::kMainMenuBuildIndex); }, menu::kAccent, 52);
+                   [&runtime] { runtime.LoadScene(game::kMainMenuBuildIndex); }, {.primary = true, .fontSize = 52});
   return panel;
 }
 
@@ -62,8 +62,8 @@ void BuildConsentScene(engine::Scene& scene) {
   gdpr.GDPRPopup = &BuildPopup(canvas, gdpr);
   gdpr.gamePanel = &BuildGamePanel(canvas, scene.runtime());
   // The privacy element: the policy's address, for players without a browser.
-  engine::Text& privacy = hud::Label(canvas, "PRIVAC_buton", AnchorPreset::kBottomCenter, {0, 40}, {1600, 50},
-                                     "crumple.example/privacy-policy", 30, TextAnchor::kMiddleCenter, menu::kMuted);
+  engine::Text& privacy = menu::MakeText(canvas, "PRIVAC_buton", AnchorPreset::kBottomCenter, {0, 40}, {1600, 50},
+                                     "crumple.example/privacy-policy", 30, TextAnchor::kMiddleCenter, menu::Colors().textDim);
   privacy.object().SetActive(false);
   gdpr.PRIVAC_buton = &privacy.object();
   host.SetActive(true);

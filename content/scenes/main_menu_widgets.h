@@ -1,16 +1,20 @@
 #pragma once
-// The few widgets the boot, consent and main-menu screens are laid out with, over the HUD builders:
-// a full-screen menu canvas, cards, captioned buttons, a titled screen. One palette for the menus.
+// The few widgets the boot, consent and main-menu screens are laid out with, over the theme's kit
+// (engine/ui/ui_kit.h): a full-screen menu canvas, cards, captioned buttons, toggles, sliders and a
+// titled screen.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/color.h"
 #include "engine/core/vector2.h"
+#include "engine/ui/icon.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/theme.h"
 
 namespace engine {
 class Button;
-class Image;
 class SceneObject;
 class Slider;
 class Text;
@@ -19,30 +23,32 @@ class Toggle;
 
 namespace content::menu {
 
-inline constexpr engine::Color kBackdrop{0.04f, 0.05f, 0.08f, 1.0f};
-inline constexpr engine::Color kCard{0.08f, 0.10f, 0.15f, 0.94f};
-inline constexpr engine::Color kButton{0.17f, 0.21f, 0.29f, 1.0f};
-inline constexpr engine::Color kAccent{1.0f, 0.62f, 0.12f, 1.0f};
-inline constexpr engine::Color kText{0.95f, 0.97f, 1.0f, 1.0f};
-inline constexpr engine::Color kMuted{0.68f, 0.72f, 0.80f, 1.0f};
+inline const engine::Palette& Colors() { return engine::Theme::Default().palette; }
 
 // Makes `root` an overlay canvas (1920 x 1080 reference).
 engine::SceneObject& MenuCanvas(engine::SceneObject& root, int sortOrder = 10);
 
-// A rect that takes pointer hits (so clicks do not fall through to what lies under it).
-engine::Image& Card(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
-                    engine::Vector2 position, engine::Vector2 size, const engine::Color& color = kCard);
+// A themed panel that takes pointer hits (so clicks do not fall through to what lies under it).
+engine::SceneObject& Card(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
+                          engine::Vector2 position, engine::Vector2 size);
 
-// A button with a centred caption; `onClick` (may be empty) is subscribed for the button's life.
-struct CaptionedButton {
-  engine::Button* button = nullptr;
-  engine::Text* caption = nullptr;
-  engine::SceneObject& object() const;
+// A themed button; `onClick` (may be empty) is subscribed for the button's life.
+struct ButtonLook {
+  std::optional<engine::IconKind> icon;
+  bool primary = false;
+  float fontSize = 0;  // 0: the theme's
 };
-CaptionedButton MakeButton(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
+engine::Button& MakeButton(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
                            engine::Vector2 position, engine::Vector2 size, std::string caption,
-                           std::function<void()> onClick = {}, const engine::Color& color = kButton,
-                           float fontSize = 40);
+                           std::function<void()> onClick = {}, const ButtonLook& look = {});
+// The caption of a button made above.
+engine::Text* CaptionOf(engine::Button& button);
+
+// A label in the theme's text colour (or `color`).
+engine::Text& MakeText(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
+                       engine::Vector2 position, engine::Vector2 size, std::string text, float fontSize,
+                       engine::TextAnchor alignment = engine::TextAnchor::kMiddleCenter,
+                       std::optional<engine::Color> color = std::nullopt);
 
 // A toggle: a box with a check mark, starting on.
 engine::Toggle& MakeToggle(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
@@ -52,8 +58,8 @@ engine::Toggle& MakeToggle(engine::SceneObject& parent, std::string name, engine
 engine::Slider& MakeSlider(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
                            engine::Vector2 position, engine::Vector2 size);
 
-// A full-screen, inactive-by-default panel with a card in the middle and a title on the card;
-// returns the panel (the card is its child named "Card").
+// A full-screen, inactive panel that dims what lies under it, with a card in the middle titled
+// `title`; returns the panel. CardOf gives its card.
 engine::SceneObject& Screen(engine::SceneObject& parent, std::string name, std::string title,
                             engine::Vector2 cardSize);
 engine::SceneObject& CardOf(engine::SceneObject& screen);
