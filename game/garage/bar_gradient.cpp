@@ -16,6 +16,10 @@ void BarGradient::OnStart() {
     SetEnabled(false);
     return;
   }
+  // The bar starts full of the last applied tank while the configuration is on its way: an empty
+  // slider would run out of fuel on the first frame.
+  ApplyTank(fuelValue);
+  if (engine::SceneObject* panel = benzinbittiPanel.get()) panel->SetActive(false);
   StartSequence(Begin());
 }
 

@@ -13,20 +13,22 @@
 
 namespace game {
 
-void T_BodyColor::OnCreate() {
-  if (!carMat)
-    if (engine::Transform* shell = transform().Find("Body/Shell"))
-      if (auto* renderer = shell->object().GetComponent<engine::MeshRenderer>()) carMat = renderer->material;
-  if (!carMat) {
-    engine::Log::Error("[{0}] T_BodyColor without a body material", object().name());
-    SetEnabled(false);
-    return;
-  }
+void T_BodyColor::OnEnable() {
+  // Each time the body shows: the garage hides and shows its models (which stops their sequences),
+  // and a model shown again drops whatever preview it wore.
   StartSequence(Setup());
 }
 
 engine::Sequence T_BodyColor::Setup() {
   co_await engine::WaitSeconds(kSetupDelay);
+  // Looked up only now: the car's builder may hand over the material after adding the component.
+  if (!carMat)
+    if (engine::Transform* shell = transform().Find("Body/Shell"))
+      if (auto* renderer = shell->object().GetComponent<engine::MeshRenderer>()) carMat = renderer->material;
+  if (!carMat) {
+    engine::Log::Error("[{0}] T_BodyColor without a body material", object().name());
+    co_return;
+  }
   SetFirstColor();
 }
 
@@ -58,6 +60,7 @@ void T_BodyColor::SetFirstColor() {
     Write(store, BodyColorGKey(CarID), swatch->baseColor.g);
     Write(store, BodyColorBKey(CarID), swatch->baseColor.b);
     SetOwned(store, BodyColorKey(CarID, firstColorID));
+    panel->UptadeOwn();
   }
   SetColor(Read(store, BodyColorRKey(CarID)), Read(store, BodyColorGKey(CarID)), Read(store, BodyColorBKey(CarID)), 1);
 }

@@ -1,9 +1,8 @@
 #pragma once
-// A car body's paint: 0.1 s after it is created it applies the colour stored for its body-colour id
-// (CarID). A body with no stored colour, in the garage only, stores its factory colour (the colour
-// panel's swatch firstColorID) and owns it; elsewhere it keeps its material's own colour. The garage
-// model and the gameplay car of one car carry the same id, so the car the player drives wears the
-// colour chosen in the garage.
+// A car body's paint: 0.1 s after it is created (and after each time it is shown again) it applies the colour stored
+// for its body-colour id (CarID). A body with no stored colour, in the garage only, stores its factory colour (the
+// colour panel's swatch firstColorID) and owns it; elsewhere it keeps its material's own colour. The garage model and
+// the gameplay car of one car carry the same id, so the car the player drives wears the colour chosen in the garage.
 #include <memory>
 
 #include "engine/core/color.h"
@@ -37,7 +36,7 @@ class T_BodyColor : public engine::Component {
   // The colour stored for this body, if any.
   bool HasStoredColor() const;
 
-  void OnCreate() override;
+  void OnEnable() override;
 
  private:
   engine::Sequence Setup();
