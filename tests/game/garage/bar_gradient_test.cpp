@@ -19,7 +19,10 @@ constexpr float kDt = 1 / 60.0f;
 // A fuel bar over a remote configuration file holding `config` (none: offline).
 struct Rig {
   explicit Rig(const char* config, bool useFuel = true) {
-    const auto file = std::filesystem::path(::testing::TempDir()) / "bar_gradient_remote.json";
+    // One file per test: ctest runs them side by side.
+    const auto file =
+        std::filesystem::path(::testing::TempDir()) /
+        (std::string("fuel_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
     if (config) std::ofstream(file) << config;
     auto remote = std::make_unique<engine::LocalRemoteConfigService>(std::vector<std::filesystem::path>{file});
     remote->offline = config == nullptr;
