@@ -37,7 +37,10 @@ class LocalRemoteConfigServiceTest : public ::testing::Test {
   }
 
   Runtime rt;
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "remote_config_test";
+  // One folder per test: ctest runs them side by side.
+  std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) /
+      (std::string("remote_config_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::path local = dir / "data" / kRemoteConfigFileName;
   std::filesystem::path shipped = dir / "shipped.json";
 };
