@@ -34,7 +34,7 @@ engine::SceneObject& Card(engine::SceneObject& parent, std::string name, engine:
 
 // A themed button; `onClick` (may be empty) is subscribed for the button's life.
 struct ButtonLook {
-  std::optional<engine::IconKind> icon;
+  std::optional<engine::IconKind> icon = std::nullopt;
   bool primary = false;
   float fontSize = 0;  // 0: the theme's
 };

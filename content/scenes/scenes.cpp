@@ -4,6 +4,7 @@
 #include "content/scenes/consent_scene.h"
 #include "content/scenes/crash_test.h"
 #include "content/scenes/level_editor.h"
+#include "content/scenes/main_menu.h"
 #include "content/scenes/race_track.h"
 #include "content/scenes/runner_demo.h"
 #include "content/scenes/yard.h"
@@ -13,6 +14,7 @@ namespace content {
 
 void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(0, "Boot", BuildBootScene);
+  scenes.Add(MainMenuLayout::kBuildIndex, MainMenuLayout::kName, BuildMainMenu);
   scenes.Add(2, "proving-ground", BuildProvingGround);
   scenes.Add(3, "free-drive", BuildFreeDrive);
   scenes.Add(4, "crash-test", BuildCrashTest);

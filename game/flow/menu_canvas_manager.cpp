@@ -7,6 +7,7 @@
 #include "engine/services/remote_config_service.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "game/flow/player_data.h"
 #include "game/services/ads_manager.h"
 
@@ -18,10 +19,46 @@ void Show(const engine::Ref<engine::SceneObject>& panel, bool shown) {
   if (engine::SceneObject* o = panel.get()) o->SetActive(shown);
 }
 
+bool Shown(const engine::Ref<engine::SceneObject>& panel) {
+  const engine::SceneObject* o = panel.get();
+  return o && o->activeSelf();
+}
+
 }  // namespace
 
 void MenuCanvasManager::OnCreate() {
   RegisterCall("SceneLoadCareer", [this] { SceneLoadCareer(); });
+}
+
+void MenuCanvasManager::OnStart() {
+  if (auto* ui = runtime().GetSystem<engine::UiSystem>()) ui->onBack.Subscribe(this, [this] { Back(); });
+}
+
+bool MenuCanvasManager::Back() {
+  if (Shown(LoadingPanel)) return false;
+  if (Shown(NoConnectionPanel)) {
+    Show(NoConnectionPanel, false);
+  } else if (Shown(SettingsPanel)) {
+    SettingsPanelOnOff(1);
+  } else if (Shown(ShopPanel)) {
+    ShopPanelOnOff(1);
+  } else if (Shown(SpecialOffersPanel)) {
+    SpecialOffersOnOff(1);
+  } else if (Shown(UpgradePanel)) {
+    CustomizetoUpdatePanel(1);
+  } else if (Shown(CarShopPanel)) {
+    MaintoCarShop(1);
+  } else if (Shown(CustomizePanel)) {
+    MaintoCustomize(1);
+  } else if (Shown(CareerModePanel)) {
+    MaintoCareerMode(1);
+  } else if (Shown(SelectModePanel)) {
+    MaintoSelectMode(1);
+  } else {
+    return false;
+  }
+  onBack.SafeInvoke();
+  return true;
 }
 
 void MenuCanvasManager::LoadingPanelOn() { Show(LoadingPanel, true); }

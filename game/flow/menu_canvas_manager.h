@@ -8,6 +8,7 @@
 // the menu stays. The free-mode button sets `_LoadSceneValue` and calls SceneLoader.
 #include <string>
 
+#include "engine/run/event.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 
@@ -63,10 +64,18 @@ class MenuCanvasManager : public engine::Component {
   void OpenRateUS();
   void ShowRateUS();
   void GarageCamChanger(int value);
+  // Escape or the pad's B: closes the panel on top, as its own back button would (the no-connection
+  // note, the settings, the coin shop, the offers, upgrade to the car shop, the car shop, customise,
+  // the career and mode screens to the main menu). Nothing while loading or on the main menu.
+  // Returns whether it closed one.
+  bool Back();
 
   std::string topBarText() const;
+  // Raised after Back closed a panel (the scene frames the garage again).
+  engine::Event<> onBack;
 
   void OnCreate() override;
+  void OnStart() override;
 
  private:
   void SceneLoadCareer();

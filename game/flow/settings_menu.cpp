@@ -11,6 +11,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
 #include "game/flow/player_data.h"
 #include "game/services/ads_manager.h"
 
@@ -41,6 +42,7 @@ void MenuSettings::OnStart() {
   if (Music) Music->SetValueWithoutNotify(Read(store, keys::kMusicSetting));
   setMusicSetting();
   if (engine::SceneObject* consent = showGDPRPanel.get()) consent->SetActive(true);
+  if (engine::Toggle* toggle = ConsentToggle.get()) toggle->SetIsOnWithoutNotify(ReadConsent(store).value_or(false));
 }
 
 void MenuSettings::QualitySetting(int index) {
