@@ -53,6 +53,8 @@ void Runtime::PerformLoad(const SceneDef& def) {
   pendingLoad_ = nullptr;
   for (auto& s : systems_) s->OnSceneUnloading(*this, *active_);
   active_.reset();  // OnDisable/OnDestroy of every object; their sequences and calls die with them
+  // A scene left while paused or in slow motion must not freeze or slow the next one.
+  time_.setTimeScale(1);
   active_ = std::make_unique<Scene>(*this, def.name, def.buildIndex);
   time_.levelLoadTime_ = time_.time_;
   {
