@@ -35,6 +35,7 @@ std::string Usage() {
          "  --levels-dir DIR    level files of --levels, the runner demo and the level editor\n"
          "                      (default content/resources/LevelForge of the checkout)\n"
          "  --edit-level N      open level N in the level editor (scene level-editor)\n"
+         "  --level N           play career level N (0-based; scene career unless --scene)\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }
@@ -74,6 +75,16 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       }
       o.editLevel = *n;
       if (o.scene.empty()) o.scene = "level-editor";
+    } else if (flag == "--level") {
+      auto v = value();
+      if (!v) break;
+      auto n = engine::ParseInt(*v);
+      if (!n || *n < 0) {
+        bad(*v);
+        break;
+      }
+      o.careerLevel = *n;
+      if (o.scene.empty()) o.scene = "career";
     } else if (flag == "--levels-dir") {
       auto v = value();
       if (!v) break;

@@ -33,6 +33,7 @@ struct Options {
   std::optional<LevelCommand> levels;  // --levels: a level-store command instead of the game
   std::filesystem::path levelsDir;     // level files of --levels, the runner demo, the editor; empty: the checkout's
   int editLevel = 0;                   // --edit-level: open this level in the level editor
+  std::optional<int> careerLevel;      // --level: written to "CurrentLevel" before the first scene
   bool quiet = false;                  // log errors only
   bool help = false;
 };

@@ -1,6 +1,7 @@
 #include "content/scenes/scenes.h"
 
 #include "content/scenes/ai_parks.h"
+#include "content/scenes/career.h"
 #include "content/scenes/crash_test.h"
 #include "content/scenes/level_editor.h"
 #include "content/scenes/race_track.h"
@@ -22,6 +23,7 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(RunnerDemoLayout::kBuildIndex, RunnerDemoLayout::kName, BuildRunnerDemo);
   scenes.Add(LevelEditorLayout::kBuildIndex, LevelEditorLayout::kName, BuildLevelEditor);
   scenes.Add(11, "yard", BuildYard);
+  scenes.Add(CareerLayout::kBuildIndex, CareerLayout::kName, BuildCareer);
 }
 
 }  // namespace content
