@@ -65,14 +65,14 @@ void AddCareerScreens(engine::Scene& scene, game::UiManagerGame& ui, game::Level
                                  TextAnchor::kMiddleCenter, kGold)
                           .object();
   if (!text.hint.empty()) {
-    engine::Text& hint = hud::Label(root, "LevelHint", AnchorPreset::kTopCenter, {0, -200}, {1700, 60}, "", 38);
+    engine::Text& hint = hud::Label(root, "LevelHint", AnchorPreset::kTopCenter, {0, -172}, {1700, 56}, "", 34);
     auto& timed = hint.object().AddComponent<game::TimedText>();
     timed.Label = &hint;
     timed.HoldSeconds = 9;
     timed.FadeSeconds = 1.5f;
     timed.Show(text.hint);
   }
-  engine::Image& skip = hud::Panel(root, "LevelStartCameraSkipButton", AnchorPreset::kBottomRight, {-60, 60}, {260, 90},
+  engine::Image& skip = hud::Panel(root, "LevelStartCameraSkipButton", AnchorPreset::kTopRight, {-60, -60}, {260, 90},
                                    kEntry, nullptr, true);
   skip.object().AddComponent<engine::Button>();
   hud::Label(skip.object(), "Label", AnchorPreset::kStretchAll, {}, {}, "SKIP", 42);
