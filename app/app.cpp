@@ -43,6 +43,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/ai/autopilot.h"
 #include "game/core/settings.h"
+#include "game/flow/player_data.h"
 #include "game/flow/start_quality.h"
 #include "game/services/ads_settings.h"
 
@@ -259,6 +260,7 @@ int Run(const Options& given) {
   content::Register(runtime);
   UseLevelsDir(runtime, options.levelsDir);
   UseEditLevel(runtime, options.editLevel);
+  if (options.careerLevel) game::Write(runtime.store(), game::keys::kCurrentLevel, *options.careerLevel);
   if (!CheckChoices(runtime, options)) return 2;
   content::DriveSession drive;
   if (!drive.Prepare(runtime, {options.driveFile, options.telemetryFile, options.telemetryEvery, options.car})) {

@@ -38,6 +38,7 @@ std::string Usage() {
          "  --store ask|approve|decline|fail\n"
          "                      how purchases are answered (default ask: a confirmation)\n"
          "  --offline           play a device with no network\n"
+         "  --level N           play career level N (0-based; scene career unless --scene)\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }
@@ -87,6 +88,16 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       }
       o.editLevel = *n;
       if (o.scene.empty()) o.scene = "level-editor";
+    } else if (flag == "--level") {
+      auto v = value();
+      if (!v) break;
+      auto n = engine::ParseInt(*v);
+      if (!n || *n < 0) {
+        bad(*v);
+        break;
+      }
+      o.careerLevel = *n;
+      if (o.scene.empty()) o.scene = "career";
     } else if (flag == "--levels-dir") {
       auto v = value();
       if (!v) break;

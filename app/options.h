@@ -35,6 +35,7 @@ struct Options {
   int editLevel = 0;                    // --edit-level: open this level in the level editor
   std::string storeAnswer = "ask";      // --store: how purchases are answered (ask, approve, decline, fail)
   bool offline = false;                 // play a device with no network (remote configuration, shop)
+  std::optional<int> careerLevel;       // --level: written to "CurrentLevel" before the first scene
   bool quiet = false;                   // log errors only
   bool help = false;
 };

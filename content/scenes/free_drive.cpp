@@ -12,6 +12,7 @@
 
 #include "content/kit/level_triggers.h"
 #include "content/player/player_templates.h"
+#include "content/scenes/career.h"
 #include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
@@ -31,7 +32,6 @@
 #include "engine/scene/scene_object.h"
 #include "game/core/settings.h"
 #include "game/player/vehicle_loader.h"
-#include "game/services/attribution_level_events.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/ground_entity.h"
@@ -268,7 +268,8 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
   // The player object (desktop or mobile template, with the camera rig and the dashboard) is made
   // by the GameController on its first frame.
   kit::AddPlay(s, start, Quaternion::Identity(), car, {&world, 1});
-  s.CreateObject("AttributionLevelEvents").AddComponent<game::AttributionLevelEvents>().isFreeMode = true;
+  // Free mode: the career's machinery with no level and no failure.
+  AddCareerFlow(s, /*isFree=*/true);
 }
 
 }  // namespace

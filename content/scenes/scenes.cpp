@@ -1,6 +1,7 @@
 #include "content/scenes/scenes.h"
 
 #include "content/scenes/ai_parks.h"
+#include "content/scenes/career.h"
 #include "content/scenes/consent_scene.h"
 #include "content/scenes/crash_test.h"
 #include "content/scenes/level_editor.h"
@@ -27,6 +28,7 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(11, "yard", BuildYard);
   scenes.Add(ConsentSceneLayout::kBuildIndex, ConsentSceneLayout::kName, BuildConsentScene);
   scenes.Add(LoaderSceneLayout::kBuildIndex, LoaderSceneLayout::kName, BuildLoaderScene);
+  scenes.Add(CareerLayout::kBuildIndex, CareerLayout::kName, BuildCareer);
 }
 
 }  // namespace content

@@ -59,6 +59,8 @@ void Runtime::PerformOneLoad(const SceneDef& def) {
   loading_ = true;
   for (auto& s : systems_) s->OnSceneUnloading(*this, *active_);
   active_.reset();  // OnDisable/OnDestroy of every object; their sequences and calls die with them
+  // A scene left while paused or in slow motion must not freeze or slow the next one.
+  time_.setTimeScale(1);
   active_ = std::make_unique<Scene>(*this, def.name, def.buildIndex);
   time_.levelLoadTime_ = time_.time_;
   {

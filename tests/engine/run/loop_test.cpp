@@ -88,6 +88,28 @@ TEST(Loop, ASceneThatLoadsAnotherWhileBuiltHandsOverAfterItsBuild) {
   EXPECT_EQ(rt.activeScene().name(), "menu");
 }
 
+TEST(Loop, EverySceneLoadStartsAtTimeScaleOne) {
+  // A scene left from a pause screen (0) or in slow motion (0.5) must not freeze or slow the next.
+  for (float left : {0.0f, 0.5f, 2.0f}) {
+    Runtime rt;
+    rt.scenes().Add(0, "A", [](Scene&) {});
+    rt.scenes().Add(1, "B", [](Scene&) {});
+    rt.LoadScene(0);
+    rt.Frame(kFrame);
+    rt.time().setTimeScale(left);
+    rt.LoadScene(1);  // outside a frame: at once
+    EXPECT_FLOAT_EQ(rt.time().timeScale(), 1) << "left at " << left;
+    rt.time().setTimeScale(left);
+    struct Loader : Component {
+      void OnFrame() override { runtime().LoadScene(0); }  // inside a frame: at its end
+    };
+    rt.activeScene().CreateObject("Loader").AddComponent<Loader>();
+    rt.Frame(kFrame);
+    EXPECT_EQ(rt.activeScene().name(), "A");
+    EXPECT_FLOAT_EQ(rt.time().timeScale(), 1) << "left at " << left << " during a frame";
+  }
+}
+
 TEST(Loop, PhasesRunInTheirOrder) {
   struct Phases : Component {
     Journal* j;
