@@ -100,13 +100,23 @@ std::vector<IconShape> Build(IconKind kind) {
       const Vector2 at{r * std::cos(e), r * std::sin(e)};
       const Vector2 radial{std::cos(e), std::sin(e)}, along{std::sin(e), -std::cos(e)};  // clockwise tangent
       s.push_back(Polygon({at + radial * 17, at - radial * 17, at + along * 20}));
-      // Counter-clockwise order for the polygon test.
-      std::reverse(s.back().points.begin(), s.back().points.end());
       return s;
     }
-    case IconKind::kCoin:
-      s = {Circle({0, 0}, 44), Arc({0, 0}, 33, 5, 0, 360, 0.7f), Box({0, 0}, {7, 18}, 3, 0, 0.7f)};
+    case IconKind::kCoin: {
+      // A rim and a star struck into the face.
+      s = {Circle({0, 0}, 44), Arc({0, 0}, 34, 5, 0, 360, 0.7f)};
+      constexpr float outer = 21, inner = 8.5f;
+      std::vector<Vector2> pentagon;
+      for (int k = 0; k < 5; ++k) {
+        const float tip = 90.0f + 72.0f * static_cast<float>(k);
+        // Each point's base reaches into the pentagon, so the pieces overlap instead of only touching.
+        const Vector2 left = Rotated({inner, 0}, tip - 36), right = Rotated({inner, 0}, tip + 36);
+        s.push_back(Polygon({left * 0.5f, left, Rotated({outer, 0}, tip), right, right * 0.5f}, 0.7f));
+        pentagon.push_back(Rotated({inner, 0}, tip + 36));
+      }
+      s.push_back(Polygon(std::move(pentagon), 0.7f));
       return s;
+    }
     case IconKind::kDiamond:
       s = {Polygon({{-44, 12}, {-24, 34}, {24, 34}, {44, 12}}, 0.85f), Polygon({{-44, 12}, {0, -42}, {44, 12}}),
            Polygon({{-16, 12}, {0, -34}, {16, 12}}, 0.78f), Polygon({{-12, 12}, {-4, 34}, {4, 34}, {12, 12}}, 1)};
@@ -193,14 +203,20 @@ float IconShape::Distance(const Vector2& p) const {
       return SegmentDistance(p, a, b) - width * 0.5f;
     case Type::kPolygon: {
       // Largest distance outside any edge: exact inside and along the edges, which is all the
-      // antialiasing needs.
+      // antialiasing needs. Either winding.
+      float area = 0;
+      for (size_t i = 0; i < points.size(); ++i) {
+        const Vector2 e0 = points[i], e1 = points[(i + 1) % points.size()];
+        area += e0.x * e1.y - e1.x * e0.y;
+      }
+      const float winding = area < 0 ? -1.0f : 1.0f;
       float d = -1e9f;
       for (size_t i = 0; i < points.size(); ++i) {
         const Vector2 e0 = points[i], e1 = points[(i + 1) % points.size()];
         const Vector2 edge = e1 - e0;
         const float len = edge.magnitude();
         if (len <= 0) continue;
-        const Vector2 outward{edge.y / len, -edge.x / len};  // right of a counter-clockwise edge
+        const Vector2 outward = Vector2(edge.y / len, -edge.x / len) * winding;  // right of a counter-clockwise edge
         d = std::max(d, Vector2::Dot(p - e0, outward));
       }
       return d;
@@ -232,8 +248,13 @@ std::shared_ptr<Texture> RasterizeIcon(IconKind kind, int pixels) {
       const Vector2 p{(static_cast<float>(x) + 0.5f) * unitsPerPixel - 50,
                       (static_cast<float>(y) + 0.5f) * unitsPerPixel - 50};
       float alpha = 0, grey = 0;  // grey premultiplied by alpha while painting
-      for (const IconShape& s : shapes) {
-        const float cover = math::Clamp01(0.5f - s.Distance(p) / unitsPerPixel);
+      for (size_t i = 0; i < shapes.size(); ++i) {
+        // A run of shapes painted alike is one union, so their shared edges leave no seam.
+        const IconShape& s = shapes[i];
+        float d = s.Distance(p);
+        while (i + 1 < shapes.size() && shapes[i + 1].cut == s.cut && shapes[i + 1].shade == s.shade)
+          d = std::min(d, shapes[++i].Distance(p));
+        const float cover = math::Clamp01(0.5f - d / unitsPerPixel);
         if (cover <= 0) continue;
         if (s.cut) {
           alpha *= 1 - cover;

@@ -51,7 +51,7 @@ struct IconShape {
   float width = 0;              // arc and segment thickness
   float from = 0, to = 360;     // arc, degrees counter-clockwise from +x, from < to
   float angle = 0;              // box rotation, degrees counter-clockwise
-  std::vector<Vector2> points;  // polygon, convex, counter-clockwise
+  std::vector<Vector2> points;  // polygon, convex, either winding
   float shade = 1;              // grey level painted
   bool cut = false;             // removes what lies under it instead of painting
 

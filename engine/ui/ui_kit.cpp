@@ -117,21 +117,29 @@ void StyleAsButton(Selectable& widget, Vector2 size, const ButtonSpec& spec, con
   widget.focusIndicator = &ring;
 
   const Color ink = spec.style == ButtonStyle::kPrimary ? theme.palette.textOnAccent : theme.palette.text;
-  const float iconSide = shorter * theme.iconScale;
+  const float fontSize = spec.fontSize > 0 ? spec.fontSize : theme.fonts.button;
+  const bool both = spec.icon && !spec.label.empty();
+  // Tall buttons (pedals) stack the icon over the label; others put it on the left.
+  const bool stacked = both && size.y >= size.x;
+  const float iconSide = (stacked ? size.x : shorter) * theme.iconScale;
   float labelInset = 0;
+  UiPlace labelPlace{AnchorPreset::kStretchAll, {}, {}};
   if (spec.icon) {
-    if (spec.label.empty()) {
-      MakeIcon(o, "Icon", {AnchorPreset::kMiddleCenter, {}, {iconSide, iconSide}}, *spec.icon, ink, theme);
-    } else {
+    UiPlace at{AnchorPreset::kMiddleCenter, {}, {iconSide, iconSide}};
+    if (stacked) {
+      at.position.y = fontSize * 0.7f;
+      labelPlace = {AnchorPreset::kStretchBottom, {0, theme.padding * 0.5f}, {0, fontSize * 1.5f}};
+    } else if (both) {
       const float left = std::max((size.y - iconSide) * 0.5f, theme.padding * 0.5f);
-      MakeIcon(o, "Icon", {AnchorPreset::kMiddleLeft, {left, 0}, {iconSide, iconSide}}, *spec.icon, ink, theme);
+      at = {AnchorPreset::kMiddleLeft, {left, 0}, {iconSide, iconSide}};
       labelInset = left + iconSide;
+      labelPlace = {AnchorPreset::kStretchAll, {labelInset * 0.5f, 0}, {-labelInset, 0}};
     }
+    MakeIcon(o, "Icon", at, *spec.icon, ink, theme);
   }
   if (!spec.label.empty()) {
-    Text& label = MakeLabel(o, "Label", {AnchorPreset::kStretchAll, {labelInset * 0.5f, 0}, {-labelInset, 0}},
-                            spec.label, TextRole::kButton, TextAnchor::kMiddleCenter, theme);
-    if (spec.fontSize > 0) label.fontSize = spec.fontSize;
+    Text& label = MakeLabel(o, "Label", labelPlace, spec.label, TextRole::kButton, TextAnchor::kMiddleCenter, theme);
+    label.fontSize = fontSize;
     label.color = ink;
     if (spec.style == ButtonStyle::kPrimary) label.effect = TextEffect::kNone;
   }

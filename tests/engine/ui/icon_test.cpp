@@ -91,6 +91,12 @@ TEST(Icon, CutOutsAreHolesAndShadesAreGrey) {
   const auto coin = RasterizeIcon(IconKind::kCoin, 128);
   EXPECT_LT(coin->GetPixel(64 + 42, 64).r, 0.8f);
   EXPECT_GT(coin->GetPixel(64 + 25, 64).r, 0.95f);
+  // The star is pieced from a pentagon and five points, painted as one: no lighter seam where the
+  // pieces meet (just above the centre, on the top point's base).
+  const float seamY = 8.5f * std::sin(54 * 3.14159265f / 180);
+  const int seamRow = static_cast<int>((seamY + 50) / 100 * 128);
+  EXPECT_NEAR(coin->GetPixel(64, seamRow).r, coin->GetPixel(64, 64).r, 0.01f);
+  EXPECT_NEAR(coin->GetPixel(64, 64).r, 0.7f, 0.01f);
 }
 
 TEST(Icon, GraphicIsASquareCentredInItsRectAndSharesItsTexture) {
