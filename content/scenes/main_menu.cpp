@@ -10,6 +10,7 @@
 #include "content/scenes/scene_kit.h"
 #include "content/sounds/menu_music.h"
 #include "content/ui/garage_panels.h"
+#include "content/ui/level_select_ui.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/rigid_body.h"
@@ -24,6 +25,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_kit.h"
 #include "game/core/settings.h"
 #include "game/flow/menu_canvas_manager.h"
 #include "game/flow/menu_music.h"
@@ -198,16 +200,21 @@ void BuildMainMenu(engine::Scene& s) {
   ui::GarageHooks hooks;
   hooks.openCoinShop = [&m] { m.ShopPanelOnOff(0); };
 
-  // The career's level list; a stand-in with the first level until it comes.
-  const menu::StandIn career = menu::BuildStandIn(canvas, "CareerModePanel", "CAREER",
-                                                  "Level 1: the first run of the career.", {"LEVEL 1", "BACK"});
-  m.CareerModePanel = career.root;
-  OnClick(career.buttons[0], [&m, &runtime] {
-    game::Write(runtime.store(), game::keys::kCurrentLevel, 0);
-    m.OpenLevel(0);
+  // The career's level list: a pick stores "CurrentLevel", then the career button's loading panel.
+  engine::SceneObject& career = menu::Screen(canvas, "CareerModePanel", "", {1100, 900});
+  engine::SceneObject& careerCard = menu::CardOf(career);
+  engine::SceneObject& levels =
+      engine::MakeNode(careerCard, "Levels", {engine::AnchorPreset::kStretchAll, {0, -10}, {-80, -260}}).object();
+  LevelSelectOptions pick;
+  pick.play = [&m](int level) {
+    m.OpenLevel(level);
     m.CareerSceneLoader();
-  });
-  OnClick(career.buttons[1], [&m, frame] {
+  };
+  BuildLevelSelect(levels, pick);
+  engine::Button& careerBack = menu::MakeButton(careerCard, "Back", engine::AnchorPreset::kBottomCenter, {0, 30},
+                                                {400, 96}, "BACK", {}, {.icon = engine::IconKind::kBack});
+  m.CareerModePanel = &career;
+  OnClick(&careerBack, [&m, frame] {
     m.MaintoCareerMode(1);
     frame(L::kViewMenu, false);
   });
