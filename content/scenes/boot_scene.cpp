@@ -18,6 +18,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "game/flow/menu_focus.h"
 #include "game/flow/splash_consent.h"
 #include "game/flow/splash_manager.h"
 #include "game/services/ads_manager.h"
@@ -86,6 +87,7 @@ engine::SceneObject& BuildConsentPanel(engine::SceneObject& canvas, game::Splash
   toggle.QuitButton = &quit.object();
   agree.onValueChanged.Subscribe(&toggle, [&toggle](bool on) { toggle.OnToggle(on); });
   toggle.OnToggle(agree.isOn());
+  panel.AddComponent<game::MenuFocus>().First = &next;
   AddLinks(panel, {0, 20});
   return panel;
 }

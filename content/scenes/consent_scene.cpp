@@ -8,8 +8,10 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/flow/menu_focus.h"
 #include "game/flow/splash_consent.h"
 
 namespace content {
@@ -31,11 +33,12 @@ engine::SceneObject& BuildPopup(engine::SceneObject& canvas, game::GDPR& gdpr) {
   engine::Text& body = menu::MakeText(popup, "Body", AnchorPreset::kStretchTop, {0, -120}, {-120, 160}, kQuestion, 34,
                                   TextAnchor::kUpperCenter, menu::Colors().text);
   body.wrap = true;
-  menu::MakeButton(popup, "YesButton", AnchorPreset::kBottomCenter, {-240, 130}, {420, 96}, "YES",
+  engine::Button& yes = menu::MakeButton(popup, "YesButton", AnchorPreset::kBottomCenter, {-240, 130}, {420, 96}, "YES",
                    [&gdpr] { gdpr.SetUserContent("True"); }, {.primary = true, .fontSize = 44});
   menu::MakeButton(popup, "NoButton", AnchorPreset::kBottomCenter, {240, 130}, {420, 96}, "NO",
                    [&gdpr] { gdpr.SetUserContent("False"); });
   AddLinks(popup, {0, 20}, [&gdpr] { gdpr.PRIVACYPOLICY(); });
+  popup.AddComponent<game::MenuFocus>().First = &yes;
   return popup;
 }
 
@@ -44,8 +47,9 @@ engine::SceneObject& BuildGamePanel(engine::SceneObject& canvas, engine::Runtime
       menu::Card(canvas, "gamePanel", AnchorPreset::kMiddleCenter, {0, -80}, {800, 360});
   menu::MakeText(panel, "Heading", AnchorPreset::kStretchTop, {0, -30}, {0, 70}, "Your answer is kept", 46,
              TextAnchor::kMiddleCenter, menu::Colors().text);
-  menu::MakeButton(panel, "PlayButton", AnchorPreset::kBottomCenter, {0, 60}, {460, 110}, "PLAY",
+  engine::Button& play = menu::MakeButton(panel, "PlayButton", AnchorPreset::kBottomCenter, {0, 60}, {460, 110}, "PLAY",
                    [&runtime] { runtime.LoadScene(game::kMainMenuBuildIndex); }, {.primary = true, .fontSize = 52});
+  panel.AddComponent<game::MenuFocus>().First = &play;
   return panel;
 }
 

@@ -2,6 +2,7 @@
 #include "content/scenes/main_menu.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/kit/mesh_kit.h"
@@ -28,6 +29,7 @@
 #include "engine/ui/ui_kit.h"
 #include "game/core/settings.h"
 #include "game/flow/menu_canvas_manager.h"
+#include "game/flow/menu_focus.h"
 #include "game/flow/menu_music.h"
 #include "game/flow/menu_props.h"
 #include "game/flow/player_data.h"
@@ -211,6 +213,7 @@ void BuildMainMenu(engine::Scene& s) {
     m.CareerSceneLoader();
   };
   BuildLevelSelect(levels, pick);
+  engine::Button* firstLevel = levels.GetComponentInChildren<engine::Button>(true);
   engine::Button& careerBack = menu::MakeButton(careerCard, "Back", engine::AnchorPreset::kBottomCenter, {0, 30},
                                                 {400, 96}, "BACK", {}, {.icon = engine::IconKind::kBack});
   m.CareerModePanel = &career;
@@ -335,6 +338,15 @@ void BuildMainMenu(engine::Scene& s) {
   m.onBack.Subscribe(&m, [&m, frame] {
     if (m.MainMenuPanel && m.MainMenuPanel->activeSelf()) frame(L::kViewMenu, false);
   });
+
+  // Keys and pads land on each panel's main action when it opens.
+  const std::pair<engine::SceneObject*, engine::Button*> firsts[] = {
+      {main.root, main.buttons[0]},      {modes.root, modes.buttons[0]}, {shop.root, shop.back},
+      {customise.root, customise.back}, {upgrade.root, upgrade.back},   {coins.root, coins.back},
+      {offers.root, offers.back},       {settings.root, settings.back}, {noConnection.root, noConnection.button},
+      {&career, firstLevel ? firstLevel : &careerBack}};
+  for (const auto& [panel, first] : firsts)
+    if (panel && first) panel->AddComponent<game::MenuFocus>().First = first;
 
   for (engine::SceneObject* panel : {shop.root, customise.root, upgrade.root, coins.root, offers.root})
     panel->SetActive(false);
