@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/levels/career_levels.h"
+#include "content/player/driver_seat.h"
 #include "content/scenes/scene_kit.h"
 #include "content/ui/career_screens.h"
 #include "engine/core/format.h"
@@ -163,6 +164,7 @@ void BuildCareer(engine::Scene& s) {
   const engine::Bounds world = engine::Bounds::FromMinMax({-kHalfWidth, -1, kSouth}, {kHalfWidth, 80, kNorth});
 
   game::CarController* car = PlaceChosenCar(s, info.start, info.facing);
+  if (car) AddDriverSeat(*car);
   kit::AddPlay(s, info.start, info.facing, car, {&world, 1});
   AddCareerFlow(s, false);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/kit/level_triggers.h"
+#include "content/player/driver_seat.h"
 #include "content/player/player_templates.h"
 #include "content/scenes/career.h"
 #include "content/scenes/proving_ground.h"
@@ -263,6 +264,7 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
 
   const Vector3 start{L::kWestX, L::kRoadTop, L::kStartZ};
   game::CarController* car = PlaceCars(s, start);
+  if (car) AddDriverSeat(*car);
   const engine::Bounds world =
       engine::Bounds::FromMinMax({-L::kGroundHalf, -1, -L::kGroundHalf}, {L::kGroundHalf, 50, L::kGroundHalf});
   // The player object (desktop or mobile template, with the camera rig and the dashboard) is made

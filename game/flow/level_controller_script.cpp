@@ -42,6 +42,9 @@ void LevelControllerScript::AwakeSingleton() {
   engine::Log::Info("LevelControllerScript: level {0} of {1}", playedLevel_, count);
 }
 
+// The advert goes first in every action below: a load outside a frame (a test, start-up) happens at
+// once and takes this component with it. Inside a frame the load waits for its end, so the order
+// makes no difference to the player.
 void LevelControllerScript::ShowInterstitial() {
   if (AdsManager* ads = AdsManager::Instance(runtime())) ads->ShowInterstitial();
 }
@@ -51,18 +54,18 @@ void LevelControllerScript::Reload() {
 }
 
 void LevelControllerScript::NextLevel() {
-  Reload();
   ShowInterstitial();
+  Reload();
 }
 
 void LevelControllerScript::NextLevelWithAds() {
-  Reload();
   if (AdsManager* ads = AdsManager::Instance(runtime())) ads->ShowRewardedAd();
+  Reload();
 }
 
 void LevelControllerScript::RestartGame() {
-  Reload();
   ShowInterstitial();
+  Reload();
 }
 
 void LevelControllerScript::LevelEndRestart() {
@@ -74,15 +77,20 @@ void LevelControllerScript::LevelEndRestart() {
 }
 
 void LevelControllerScript::MainMenu() {
-  if (runtime().scenes().Find(kMainMenuScene)) {
-    runtime().LoadScene(kMainMenuScene);
-  } else {
-    // Until the menu exists the button must still lead somewhere, never leave the player stuck.
-    engine::Log::Error("LevelControllerScript: no main menu scene (build index {0}); loading scene {1} instead",
-                       kMainMenuScene, kFallbackScene);
-    if (!runtime().LoadScene(kFallbackScene)) Reload();
-  }
   ShowInterstitial();
+  engine::Runtime& rt = runtime();
+  if (rt.scenes().Find(kMainMenuScene)) {
+    rt.LoadScene(kMainMenuScene);
+    return;
+  }
+  // Until the menu exists the button must still lead somewhere, never leave the player stuck.
+  engine::Log::Error("LevelControllerScript: no main menu scene (build index {0}); loading scene {1} instead",
+                     kMainMenuScene, kFallbackScene);
+  if (!rt.scenes().Find(kFallbackScene)) {
+    Reload();
+    return;
+  }
+  rt.LoadScene(kFallbackScene);
 }
 
 void LevelControllerScript::PauseGame() {

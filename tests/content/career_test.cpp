@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "content/content.h"
+#include "content/levels/career_levels.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input_source.h"
@@ -37,9 +40,13 @@
 #include "game/flow/pause_menu.h"
 #include "game/flow/player_data.h"
 #include "game/flow/ui_manager_game.h"
+#include "game/levels/helper_extensions.h"
+#include "game/levels/json_level_reader.h"
+#include "game/levels/level_forge_config.h"
 #include "game/player/game_controller.h"
 #include "game/stunts/coin.h"
 #include "game/vehicle/car_controller.h"
+#include "game/vehicle/i_car_control.h"
 
 namespace content {
 namespace {
@@ -257,6 +264,73 @@ TEST(Career, FreeDriveRunsTheSameMachineryWithNoLevelAndNoFailure) {
                    ->GetComponent<game::LevelFailController>();
   EXPECT_FALSE(fail->endGame()) << "20 s standing still";
   EXPECT_TRUE(c.Ui().isFreeMode);
+}
+
+// A plain driver for the test: follows the level's road pieces in file order at a steady speed, the
+// way a careful player would, and brakes for nothing.
+class RoadFollower : public engine::Component, public game::ICarControl {
+ public:
+  std::vector<engine::Vector3> path;  // road centres, then the finish
+  float cruise = 20;                  // m/s
+  float lookAhead = 12;               // m
+
+  float Acceleration() const override { return throttle_; }
+  float BrakeReverse() const override { return brake_; }
+  float Horizontal() const override { return steer_; }
+  float Pitch() const override { return 0; }
+  bool HandBrake() const override { return false; }
+  bool Boost() const override { return false; }
+
+  void OnStep() override {
+    const engine::Vector3 at = transform().position();
+    size_t nearest = 0;
+    for (size_t i = 0; i < path.size(); ++i)
+      if ((path[i] - at).sqrMagnitude() < (path[nearest] - at).sqrMagnitude()) nearest = i;
+    size_t target = nearest;
+    while (target + 1 < path.size() && (path[target] - at).magnitude() < lookAhead) ++target;
+    engine::Vector3 to = path[target] - at;
+    to.y = 0;
+    engine::Vector3 forward = transform().forward();
+    forward.y = 0;
+    steer_ = std::clamp(engine::Vector3::SignedAngle(forward, to, engine::Vector3::Up()) / 25.0f, -1.0f, 1.0f);
+    const float speed = GetComponent<engine::RigidBody>()->velocity().magnitude();
+    throttle_ = speed < cruise ? 1.0f : 0.0f;
+    brake_ = speed > cruise + 4 ? 0.5f : 0.0f;
+  }
+
+ private:
+  float throttle_ = 0, brake_ = 0, steer_ = 0;
+};
+
+TEST(Career, EveryLevelCanBeWonByDrivingItsRoadToTheFinish) {
+  for (int level = 0;; ++level) {
+    Career c;
+    c.Start(level);
+    game::LevelControllerScript* controller = game::LevelControllerScript::Instance(c.rt);
+    if (level >= controller->LevelCount()) break;
+    SCOPED_TRACE(level + 1);
+    game::CarController* car = c.Car();
+    ASSERT_NE(car, nullptr);
+    auto level_json = game::JSONLevelReader::ReadLevel(*CareerConfig(c.rt), level + 1);
+    ASSERT_TRUE(level_json);
+    auto& driver = car->object().AddComponent<RoadFollower>();
+    engine::Vector3 finish;
+    for (const game::LevelJSONGameObject& o : level_json->objects) {
+      if (o.n == "Road") driver.path.push_back(game::HelperExtensions::ToVector3(o.pos));
+      if (o.n == "Finish") finish = game::HelperExtensions::ToVector3(o.pos);
+    }
+    // Only the road up to the finish.
+    while (driver.path.size() > 1 && (driver.path.back() - finish).magnitude() > 25 &&
+           (driver.path[driver.path.size() - 2] - finish).magnitude() < (driver.path.back() - finish).magnitude())
+      driver.path.pop_back();
+    driver.path.push_back(finish + (finish - driver.path.back()).normalized() * 20);
+    car->CarControl = &driver;
+    game::LevelFinishController* end = game::LevelFinishController::Instance(c.rt);
+    for (int i = 0; i < 60 * 60 && !end->isFinish; ++i) c.rt.Frame(kDt);
+    EXPECT_TRUE(end->isFinish) << "the car ended at " << car->transform().position().x << ", "
+                               << car->transform().position().z;
+    EXPECT_FALSE(end->Failed());
+  }
 }
 
 }  // namespace
