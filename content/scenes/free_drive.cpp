@@ -13,6 +13,7 @@
 #include "content/kit/level_triggers.h"
 #include "content/player/player_templates.h"
 #include "content/scenes/proving_ground.h"
+#include "content/hud/fuel_bar.h"
 #include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
 #include "engine/core/log.h"
@@ -186,7 +187,7 @@ game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
     return nullptr;
   }
   const int count = static_cast<int>(cars.size());
-  int chosen = std::max(0, game::SelectedCarIndex(runtime, count, "free-drive"));
+  int chosen = std::max(0, kit::ChosenCarIndex(runtime, cars, "free-drive"));
   if (runtime.resources().Has(ProvingGroundSetup::kName))
     if (auto setup = runtime.resources().Get<ProvingGroundSetup>(ProvingGroundSetup::kName); setup && setup->CarGiven)
       for (int i = 0; i < count; ++i)
@@ -269,6 +270,7 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
   // by the GameController on its first frame.
   kit::AddPlay(s, start, Quaternion::Identity(), car, {&world, 1});
   s.CreateObject("AttributionLevelEvents").AddComponent<game::AttributionLevelEvents>().isFreeMode = true;
+  hud::AddFuelBar(s, true);  // free mode runs on a tank
 }
 
 }  // namespace
