@@ -72,7 +72,8 @@ TEST(GarageContentTest, TheStoreSellsTheEightProductsWithPricesAndCurrencies) {
   EXPECT_EQ(names, (std::vector<std::string>{"money10k", "money40k", "money200k", "money500k", "LuxuryPack",
                                              "RetroPack", "SportPack", "NoAds"}));
   for (const engine::StoreProduct& p : products) {
-    if (p.name.starts_with("money")) EXPECT_EQ(p.value, std::stoi(p.name.substr(5)) * 1000) << p.name;
+    const int coins = p.name.starts_with("money") ? std::stoi(p.name.substr(5)) * 1000 : 0;
+    EXPECT_EQ(p.value, coins) << p.name;
   }
 }
 
