@@ -13,6 +13,7 @@
 #include "content/vehicles/trailer_template.h"
 #include "engine/audio/audio_system.h"
 #include "engine/run/runtime.h"
+#include "game/garage/garage_catalogue.h"
 
 namespace content {
 
@@ -29,6 +30,7 @@ void Register(engine::Runtime& runtime) {
   kit::NameLayers(runtime);
   RegisterVehicleEffects(runtime);
   RegisterLevelTriggers(runtime);
+  game::LoadGarageCatalogue(runtime, std::filesystem::path(ContentDir()) / "settings" / "garage.json");
   RegisterCars(runtime);
   RegisterTrailers(runtime);
   // The player's parts first: the player templates take in whichever of them are registered.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/hud/fuel_bar.h"
 #include "content/kit/level_triggers.h"
 #include "content/player/driver_seat.h"
 #include "content/player/player_templates.h"
@@ -187,7 +188,7 @@ game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
     return nullptr;
   }
   const int count = static_cast<int>(cars.size());
-  int chosen = std::max(0, game::SelectedCarIndex(runtime, count, "free-drive"));
+  int chosen = std::max(0, kit::ChosenCarIndex(runtime, cars, "free-drive"));
   if (runtime.resources().Has(ProvingGroundSetup::kName))
     if (auto setup = runtime.resources().Get<ProvingGroundSetup>(ProvingGroundSetup::kName); setup && setup->CarGiven)
       for (int i = 0; i < count; ++i)
@@ -272,6 +273,7 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
   kit::AddPlay(s, start, Quaternion::Identity(), car, {&world, 1});
   // Free mode: the career's machinery with no level and no failure.
   AddCareerFlow(s, /*isFree=*/true);
+  hud::AddFuelBar(s, true);  // free mode runs on a tank
 }
 
 }  // namespace

@@ -41,10 +41,12 @@ TEST(CarTemplate, ShippedCarsLoadAndBuildDrivableCars) {
   runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
   const std::vector<std::string> names = RegisterCars(runtime);
   EXPECT_EQ(names, (std::vector<std::string>{"Coupe", "DriftS", "Estate", "GrandTourer", "GTSport", "Hatch", "HotHatch",
-                                              "Limousine", "Pickup", "Rally", "Roadster", "Runabout", "Saloon", "TrackR",
-                                              "Van"}));
+                                             "Limousine", "Pickup", "Rally", "Roadster", "Runabout", "Saloon", "TrackR",
+                                             "Van"}));
   EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
-  EXPECT_EQ(game::B::GameSettings(runtime).AvailableVehicles.size(), names.size());
+  std::vector<std::string> spawnable;
+  for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles) spawnable.push_back(t.name());
+  EXPECT_EQ(spawnable, (std::vector<std::string>{"Coupe", "Hatch", "Pickup"})) << "the garage-only cars stay out";
 
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
