@@ -109,15 +109,18 @@ void FocusNavigator::Process(Runtime& runtime, const NavigationInput& input) {
     const Vector2Int d =
         input.move.x != 0 ? Vector2Int(input.move.x > 0 ? 1 : -1, 0) : Vector2Int(0, input.move.y > 0 ? 1 : -1);
     if (!current) {
-      // The first move only shows where the focus is: the top-left candidate.
+      // The first move only shows where the focus is: the widget that asks for it, else the
+      // top-left one.
       const FocusCandidate* first = nullptr;
       for (const FocusCandidate& c : candidates) {
+        const bool asks = c.selectable->navigation.focusFirst;
+        if (first && first->selectable->navigation.focusFirst && !asks) continue;
         const bool higher = first && std::round(c.screenRect.yMax()) > std::round(first->screenRect.yMax());
         const bool level = first && std::round(c.screenRect.yMax()) == std::round(first->screenRect.yMax());
-        if (!first || higher || (level && c.screenRect.xMin() < first->screenRect.xMin())) first = &c;
+        const bool overtakes = first && asks && !first->selectable->navigation.focusFirst;
+        if (!first || overtakes || higher || (level && c.screenRect.xMin() < first->screenRect.xMin())) first = &c;
       }
       if (first) SetFocus(first->selectable);
-      current = nullptr;
     } else if (!current->OnNavigateMove(d)) {
       if (Selectable* next = Neighbour(candidates, *current, d)) SetFocus(next), current = next;
     }

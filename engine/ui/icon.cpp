@@ -236,6 +236,38 @@ const std::vector<IconShape>& IconShapes(IconKind kind) {
   return i < kAll.size() ? kAll[i] : kNone;
 }
 
+namespace {
+
+// A circle round a shape, to skip it for pixels it cannot reach.
+struct Reach {
+  Vector2 centre;
+  float radius = 0;
+};
+
+Reach ReachOf(const IconShape& s) {
+  switch (s.type) {
+    case Type::kCircle:
+      return {s.a, s.radius};
+    case Type::kArc:
+      return {s.a, s.radius + s.width * 0.5f};
+    case Type::kBox:
+      return {s.a, s.b.magnitude()};
+    case Type::kSegment:
+      return {(s.a + s.b) * 0.5f, (s.b - s.a).magnitude() * 0.5f + s.width * 0.5f};
+    case Type::kPolygon: {
+      Vector2 c;
+      for (const Vector2& p : s.points) c = c + p;
+      c = c * (1.0f / static_cast<float>(std::max<size_t>(s.points.size(), 1)));
+      float r = 0;
+      for (const Vector2& p : s.points) r = std::max(r, (p - c).magnitude());
+      return {c, r};
+    }
+  }
+  return {{}, 1e9f};
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> RasterizeIcon(IconKind kind, int pixels) {
   pixels = std::max(pixels, 1);
   auto tex = std::make_shared<Texture>(pixels, pixels, Color::Clear());
@@ -243,6 +275,15 @@ std::shared_ptr<Texture> RasterizeIcon(IconKind kind, int pixels) {
   tex->wrapMode = WrapMode::Clamp;
   const std::vector<IconShape>& shapes = IconShapes(kind);
   const float unitsPerPixel = 100.0f / static_cast<float>(pixels);
+  std::vector<Reach> reach;
+  for (const IconShape& s : shapes) reach.push_back(ReachOf(s));
+  // Far enough that the pixel is not touched: its distance is what matters only up to here.
+  const float far = unitsPerPixel;
+  auto distance = [&](size_t i, const Vector2& p) {
+    const Reach& r = reach[i];
+    const float out = (p - r.centre).magnitude() - r.radius;
+    return out > far ? out : shapes[i].Distance(p);
+  };
   for (int y = 0; y < pixels; ++y)
     for (int x = 0; x < pixels; ++x) {
       const Vector2 p{(static_cast<float>(x) + 0.5f) * unitsPerPixel - 50,
@@ -251,9 +292,11 @@ std::shared_ptr<Texture> RasterizeIcon(IconKind kind, int pixels) {
       for (size_t i = 0; i < shapes.size(); ++i) {
         // A run of shapes painted alike is one union, so their shared edges leave no seam.
         const IconShape& s = shapes[i];
-        float d = s.Distance(p);
-        while (i + 1 < shapes.size() && shapes[i + 1].cut == s.cut && shapes[i + 1].shade == s.shade)
-          d = std::min(d, shapes[++i].Distance(p));
+        float d = distance(i, p);
+        while (i + 1 < shapes.size() && shapes[i + 1].cut == s.cut && shapes[i + 1].shade == s.shade) {
+          ++i;
+          d = std::min(d, distance(i, p));
+        }
         const float cover = math::Clamp01(0.5f - d / unitsPerPixel);
         if (cover <= 0) continue;
         if (s.cut) {

@@ -24,6 +24,7 @@ enum class NavigationMode {
 struct Navigation {
   NavigationMode mode = NavigationMode::kAutomatic;
   Ref<Selectable> up, down, left, right;  // kExplicit
+  bool focusFirst = false;                // the first move on its screen lands here instead of the top-left widget
 };
 
 // One frame of menu input: the moves asked for, pressing the focused widget, going back.

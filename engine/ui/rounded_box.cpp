@@ -7,8 +7,8 @@ namespace engine {
 
 namespace {
 
-// A quad over `local` (own space, canvas units) that draws the rounded rect `shape` of half size
-// `half` around `centre`; `scale` is px per canvas unit along each own axis.
+// A quad over `local` (own space, canvas units) that draws the rounded rect of half size `half`
+// around `centre`; `scale` is px per canvas unit along each own axis.
 UiQuad ShapeQuad(const UiFrame& frame, const Rect& local, const Vector2& centre, const Vector2& half, float radius,
                  float softness, float outline, const Vector2& scale, const Color& color) {
   UiQuad q;

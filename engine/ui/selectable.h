@@ -7,6 +7,9 @@
 // one delivered is matched by exactly one "out" (exit, up): on the real event, or when the widget is
 // disabled or its object deactivated (then up first, then exit). A hidden control scheme therefore
 // releases everything it held. Several pointers (fingers) are tracked apart.
+//
+// The keyboard / game-pad focus (navigation.h) shows as the focused colour and the focus indicator;
+// submit and moves reach the focused widget through OnSubmit and OnNavigateMove.
 #include <vector>
 
 #include "engine/core/color.h"
@@ -79,11 +82,11 @@ class Selectable : public Component,
   void ApplyTransition(bool instant);
 
  private:
-  std::vector<int> inside_;  // pointer ids over the widget
-  std::vector<int> down_;    // pointer ids pressing it
   void ShowFocusIndicator();
 
-  bool focused_ = false;
+  std::vector<int> inside_;  // pointer ids over the widget
+  std::vector<int> down_;    // pointer ids pressing it
+  bool focused_ = false;     // given by the UiSystem's focus navigation
   SelectionState shown_ = SelectionState::kNormal;
   bool shownValid_ = false;
 };

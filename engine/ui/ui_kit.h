@@ -48,8 +48,8 @@ enum class ButtonStyle {
 enum class TextRole { kTitle, kHeading, kButton, kBody, kCaption };
 
 struct ButtonSpec {
-  std::string label;             // empty: icon only
-  std::optional<IconKind> icon;  // none: label only
+  std::string label{};             // empty: icon only
+  std::optional<IconKind> icon{};  // none: label only
   ButtonStyle style = ButtonStyle::kNormal;
   float fontSize = 0;  // canvas units; 0: the theme's button size
 };

@@ -49,7 +49,9 @@ struct MenuWorld {
     ui.SetNavigationSource([this] { return sampler.Sample(input, rt.time().realtimeSinceStartup()); });
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 3; ++col) {
-        const std::string name = "r" + std::to_string(row) + "c" + std::to_string(col);
+        std::string name = "r0c0";
+        name[1] = static_cast<char>('0' + row);
+        name[3] = static_cast<char>('0' + col);
         Button& b = Widget<Button>(canvas, name, {100.0f + 200 * col, 600.0f - 200 * row});
         b.onClick.Subscribe([this, name] { clicks.push_back(name); });
         buttons[name] = &b;
@@ -87,6 +89,7 @@ TEST(FocusNavigator, ArrowsMoveToTheNearestNavigableButton) {
     std::set<std::string> disabled, inactive, unnavigable;
     std::vector<KeyCode> keys;
     const char* expected;
+    const char* focusFirst = nullptr;
   };
   const Case cases[] = {
       {"the first move only shows the focus, top left", {}, {}, {}, {K::RightArrow}, "r0c0"},
@@ -111,12 +114,16 @@ TEST(FocusNavigator, ArrowsMoveToTheNearestNavigableButton) {
        "r0c2"},
       {"the top-left one disabled: focus starts beside it", {"r0c0"}, {}, {}, {K::DownArrow}, "r0c1"},
       {"keypad arrows are not menu keys", {}, {}, {}, {K::Keypad6}, ""},
+      {"a widget that asks for the first focus gets it", {}, {}, {}, {K::UpArrow}, "r1c1", "r1c1"},
+      {"and the moves go on from there", {}, {}, {}, {K::UpArrow, K::RightArrow}, "r1c2", "r1c1"},
+      {"unless it cannot take the focus", {"r1c1"}, {}, {}, {K::UpArrow}, "r0c0", "r1c1"},
   };
   for (const Case& c : cases) {
     MenuWorld w;
     for (const auto& n : c.disabled) w.buttons[n]->interactable = false;
     for (const auto& n : c.inactive) w.buttons[n]->object().SetActive(false);
     for (const auto& n : c.unnavigable) w.buttons[n]->navigation.mode = NavigationMode::kNone;
+    if (c.focusFirst) w.buttons[c.focusFirst]->navigation.focusFirst = true;
     for (KeyCode k : c.keys) w.Tap(k);
     EXPECT_EQ(w.Focused(), c.expected) << c.name;
     EXPECT_TRUE(w.clicks.empty()) << c.name;
