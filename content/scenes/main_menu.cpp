@@ -203,11 +203,14 @@ void BuildMainMenu(engine::Scene& s) {
   hooks.openCoinShop = [&m] { m.ShopPanelOnOff(0); };
 
   // The career's level list: a pick stores "CurrentLevel", then the career button's loading panel.
-  engine::SceneObject& career = menu::Screen(canvas, "CareerModePanel", "", {1100, 900});
+  engine::SceneObject& career = menu::Screen(canvas, "CareerModePanel", "", {1500, 900});
   engine::SceneObject& careerCard = menu::CardOf(career);
   engine::SceneObject& levels =
       engine::MakeNode(careerCard, "Levels", {engine::AnchorPreset::kStretchAll, {0, -10}, {-80, -260}}).object();
   LevelSelectOptions pick;
+  pick.columns = 8;
+  pick.tileSize = 150;
+  pick.spacing = 20;
   pick.play = [&m](int level) {
     m.OpenLevel(level);
     m.CareerSceneLoader();
