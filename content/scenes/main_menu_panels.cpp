@@ -52,7 +52,7 @@ SettingsPanel BuildSettingsPanel(engine::SceneObject& canvas, const std::vector<
   const float left = -(static_cast<float>(qualityNames.size()) * (w + gap) - gap) / 2 + w / 2;
   for (size_t i = 0; i < qualityNames.size(); ++i)
     settings.QualityButtons.push_back(&MakeButton(card, "Quality" + qualityNames[i], AnchorPreset::kTopCenter,
-                                                  {left + static_cast<float>(i) * (w + gap), -260}, {w, 90},
+                                                  {left + static_cast<float>(i) * (w + gap), -210}, {w, 90},
                                                   qualityNames[i]));
 
   MakeText(card, "SoundLabel", AnchorPreset::kTopLeft, {60, -350}, {300, 60}, "Sound", 38, TextAnchor::kMiddleLeft);

@@ -10,8 +10,10 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_kit.h"
 #include "game/flow/player_data.h"
 #include "game/services/ads_manager.h"
 
@@ -59,16 +61,25 @@ void MenuSettings::QualitySetting(int index) {
   for (size_t i = 0; i < QualityButtons.size(); ++i) {
     engine::Button* button = QualityButtons[i].get();
     if (!button) continue;
-    const float s = static_cast<int>(i) == index ? SelectedScale : 1.0f;
-    engine::Transform& t = button->transform();
+    const bool chosen = static_cast<int>(i) == index;
+    // The chosen level wears the accent; the scale below is the press animation.
+    button->colors = engine::ButtonColors(chosen ? engine::ButtonStyle::kPrimary : engine::ButtonStyle::kNormal);
+    button->RefreshColors();
+    const float s = chosen ? SelectedScale : 1.0f;
+    // A widget is drawn from its RectTransform's scale; a plain object from its Transform's.
+    engine::RectTransform* rect = button->GetComponent<engine::RectTransform>();
     if (!tweens) {
-      t.SetLocalScale({s, s, s});
+      if (rect) rect->localScale = {s, s};
+      else button->transform().SetLocalScale({s, s, s});
       continue;
     }
-    tweens->KillTarget(t);
-    tweens->To(t, &engine::Transform::localScale, &engine::Transform::SetLocalScale, engine::Vector3(s, s, s), ScaleTime)
-        .SetEase(engine::Ease::InOutCubic)
-        .SetRealTime();
+    tweens->KillTarget(*button);
+    engine::Tween& grow =
+        rect ? tweens->To(button, [rect](engine::Vector2 v) { rect->localScale = v; }, rect->localScale,
+                          engine::Vector2(s, s), ScaleTime)
+             : tweens->To(button->transform(), &engine::Transform::localScale, &engine::Transform::SetLocalScale,
+                          engine::Vector3(s, s, s), ScaleTime);
+    grow.SetEase(engine::Ease::InOutCubic).SetRealTime();
   }
 }
 

@@ -38,7 +38,11 @@ class SettingsTest : public ::testing::Test {
     settings->Sound = &s.CreateObject("Sound").AddComponent<engine::Slider>();
     settings->Music = &s.CreateObject("Music").AddComponent<engine::Slider>();
     for (int i = 0; i < render->quality.levelCount(); ++i)
-      settings->QualityButtons.push_back(&s.CreateObject("Quality").AddComponent<engine::Button>());
+    {
+      engine::SceneObject& o = s.CreateObject("Quality");
+      o.AddComponent<engine::RectTransform>();
+      settings->QualityButtons.push_back(&o.AddComponent<engine::Button>());
+    }
     consent = &s.CreateObject("Consent");
     consent->SetActive(false);
     settings->showGDPRPanel = consent;
@@ -51,7 +55,7 @@ class SettingsTest : public ::testing::Test {
     rt.Frame(1 / 60.0f);
   }
   float Scale(int button) const {
-    return settings->QualityButtons[static_cast<size_t>(button)]->transform().localScale().x;
+    return settings->QualityButtons[static_cast<size_t>(button)]->GetComponent<engine::RectTransform>()->localScale.x;
   }
 
   engine::Runtime rt;
