@@ -37,13 +37,13 @@ void AddMenuCamera(engine::Scene& scene) {
 
 void AddTitle(engine::SceneObject& canvas) {
   menu::MakeText(canvas, "Title", AnchorPreset::kTopCenter, {0, -90}, {1600, 160}, "CRUMPLE", 130,
-             TextAnchor::kMiddleCenter, menu::Colors().accent);
+                 TextAnchor::kMiddleCenter, menu::Colors().accent);
   menu::MakeText(canvas, "Subtitle", AnchorPreset::kTopCenter, {0, -235}, {1600, 60}, "drive it, dent it, fix it", 38,
-             TextAnchor::kMiddleCenter, menu::Colors().textDim);
+                 TextAnchor::kMiddleCenter, menu::Colors().textDim);
 }
 
 engine::SceneObject& AddLinks(engine::SceneObject& parent, engine::Vector2 position,
-                             std::function<void()> alsoOnPrivacy) {
+                              std::function<void()> alsoOnPrivacy) {
   auto& links = hud::Node(parent, "Links", AnchorPreset::kBottomCenter, position, {900, 70}).object();
   auto& pages = links.AddComponent<game::TermsAndPrivacy>();
   menu::MakeButton(links, "PrivacyButton", AnchorPreset::kMiddleLeft, {0, 0}, {430, 70}, "Privacy policy",
@@ -64,25 +64,24 @@ constexpr const char* kConsentText =
     "suit you? You can change this later in the settings.";
 
 engine::SceneObject& BuildConsentPanel(engine::SceneObject& canvas, game::SplashManagerScript& splash) {
-  engine::SceneObject& panel =
-      menu::Card(canvas, "AndroidPanel", AnchorPreset::kMiddleCenter, {0, -80}, {1100, 620});
+  engine::SceneObject& panel = menu::Card(canvas, "AndroidPanel", AnchorPreset::kMiddleCenter, {0, -80}, {1100, 620});
   menu::MakeText(panel, "Heading", AnchorPreset::kStretchTop, {0, -30}, {0, 70}, "Your privacy", 52,
-             TextAnchor::kMiddleCenter, menu::Colors().accent);
-  engine::Text& body = menu::MakeText(panel, "Body", AnchorPreset::kStretchTop, {0, -120}, {-120, 160}, kConsentText, 34,
-                                  TextAnchor::kUpperCenter, menu::Colors().text);
+                 TextAnchor::kMiddleCenter, menu::Colors().accent);
+  engine::Text& body = menu::MakeText(panel, "Body", AnchorPreset::kStretchTop, {0, -120}, {-120, 160}, kConsentText,
+                                      34, TextAnchor::kUpperCenter, menu::Colors().text);
   body.wrap = true;
 
   engine::Toggle& agree = menu::MakeToggle(panel, "AgreeToggle", AnchorPreset::kMiddleCenter, {-180, -40});
   engine::Text& agreeText = menu::MakeText(panel, "AgreeText", AnchorPreset::kMiddleCenter, {60, -40}, {380, 64},
-                                       "I AGREE", 40, TextAnchor::kMiddleLeft, menu::Colors().text);
+                                           "I AGREE", 40, TextAnchor::kMiddleLeft, menu::Colors().text);
   auto& toggle = agree.object().AddComponent<game::SplashToggleController>();
   toggle.AgreeText = &agreeText;
 
   engine::Button& next =
       menu::MakeButton(panel, "ContinueButton", AnchorPreset::kBottomCenter, {0, 120}, {460, 96}, "CONTINUE",
                        [&splash, &agree] { splash.EntryButton(agree.isOn()); }, {.primary = true, .fontSize = 44});
-  engine::Button& quit = menu::MakeButton(panel, "QuitButton", AnchorPreset::kBottomCenter, {0, 120},
-                                                {460, 96}, "QUIT", [&toggle] { toggle.QuitGame(); });
+  engine::Button& quit = menu::MakeButton(panel, "QuitButton", AnchorPreset::kBottomCenter, {0, 120}, {460, 96}, "QUIT",
+                                          [&toggle] { toggle.QuitGame(); });
   toggle.ContinueButton = &next.object();
   toggle.QuitButton = &quit.object();
   agree.onValueChanged.Subscribe(&toggle, [&toggle](bool on) { toggle.OnToggle(on); });

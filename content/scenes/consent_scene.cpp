@@ -26,15 +26,14 @@ constexpr const char* kQuestion =
     "what is collected and why.";
 
 engine::SceneObject& BuildPopup(engine::SceneObject& canvas, game::GDPR& gdpr) {
-  engine::SceneObject& popup =
-      menu::Card(canvas, "GDPRPopup", AnchorPreset::kMiddleCenter, {0, -80}, {1100, 620});
+  engine::SceneObject& popup = menu::Card(canvas, "GDPRPopup", AnchorPreset::kMiddleCenter, {0, -80}, {1100, 620});
   menu::MakeText(popup, "Heading", AnchorPreset::kStretchTop, {0, -30}, {0, 70}, "Adverts and your data", 52,
-             TextAnchor::kMiddleCenter, menu::Colors().accent);
+                 TextAnchor::kMiddleCenter, menu::Colors().accent);
   engine::Text& body = menu::MakeText(popup, "Body", AnchorPreset::kStretchTop, {0, -120}, {-120, 160}, kQuestion, 34,
-                                  TextAnchor::kUpperCenter, menu::Colors().text);
+                                      TextAnchor::kUpperCenter, menu::Colors().text);
   body.wrap = true;
   engine::Button& yes = menu::MakeButton(popup, "YesButton", AnchorPreset::kBottomCenter, {-240, 130}, {420, 96}, "YES",
-                   [&gdpr] { gdpr.SetUserContent("True"); }, {.primary = true, .fontSize = 44});
+                                         [&gdpr] { gdpr.SetUserContent("True"); }, {.primary = true, .fontSize = 44});
   menu::MakeButton(popup, "NoButton", AnchorPreset::kBottomCenter, {240, 130}, {420, 96}, "NO",
                    [&gdpr] { gdpr.SetUserContent("False"); });
   AddLinks(popup, {0, 20}, [&gdpr] { gdpr.PRIVACYPOLICY(); });
@@ -43,16 +42,15 @@ engine::SceneObject& BuildPopup(engine::SceneObject& canvas, game::GDPR& gdpr) {
 }
 
 engine::SceneObject& BuildGamePanel(engine::SceneObject& canvas, engine::Runtime& runtime) {
-  engine::SceneObject& panel =
-      menu::Card(canvas, "gamePanel", AnchorPreset::kMiddleCenter, {0, -80}, {800, 360});
+  engine::SceneObject& panel = menu::Card(canvas, "gamePanel", AnchorPreset::kMiddleCenter, {0, -80}, {800, 360});
   menu::MakeText(panel, "Heading", AnchorPreset::kStretchTop, {0, -30}, {0, 70}, "Your answer is kept", 46,
-             TextAnchor::kMiddleCenter, menu::Colors().text);
-  engine::Button& play = menu::MakeButton(panel, "PlayButton", AnchorPreset::kBottomCenter, {0, 60}, {460, 110}, "PLAY",
-                   [&runtime] { runtime.LoadScene(game::kMainMenuBuildIndex); }, {.primary = true, .fontSize = 52});
+                 TextAnchor::kMiddleCenter, menu::Colors().text);
+  engine::Button& play =
+      menu::MakeButton(panel, "PlayButton", AnchorPreset::kBottomCenter, {0, 60}, {460, 110}, "PLAY",
+                       [&runtime] { runtime.LoadScene(game::kMainMenuBuildIndex); }, {.primary = true, .fontSize = 52});
   panel.AddComponent<game::MenuFocus>().First = &play;
   return panel;
 }
-
 
 }  // namespace
 
@@ -66,8 +64,9 @@ void BuildConsentScene(engine::Scene& scene) {
   gdpr.GDPRPopup = &BuildPopup(canvas, gdpr);
   gdpr.gamePanel = &BuildGamePanel(canvas, scene.runtime());
   // The privacy element: the policy's address, for players without a browser.
-  engine::Text& privacy = menu::MakeText(canvas, "PRIVAC_buton", AnchorPreset::kBottomCenter, {0, 40}, {1600, 50},
-                                     "crumple.example/privacy-policy", 30, TextAnchor::kMiddleCenter, menu::Colors().textDim);
+  engine::Text& privacy =
+      menu::MakeText(canvas, "PRIVAC_buton", AnchorPreset::kBottomCenter, {0, 40}, {1600, 50},
+                     "crumple.example/privacy-policy", 30, TextAnchor::kMiddleCenter, menu::Colors().textDim);
   privacy.object().SetActive(false);
   gdpr.PRIVAC_buton = &privacy.object();
   host.SetActive(true);

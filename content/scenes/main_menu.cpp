@@ -45,10 +45,14 @@ using engine::Quaternion;
 using engine::Vector3;
 using L = MainMenuLayout;
 
-constexpr kit::Look kShowroom{{0.05f, 0.06f, 0.09f, 1},  {0.09f, 0.1f, 0.14f, 1},  {0.03f, 0.03f, 0.04f, 1},
-                              {0.32f, 0.34f, 0.42f, 1},  {0.22f, 0.23f, 0.28f, 1}, {0.12f, 0.12f, 0.14f, 1},
+constexpr kit::Look kShowroom{{0.05f, 0.06f, 0.09f, 1},
+                              {0.09f, 0.1f, 0.14f, 1},
+                              {0.03f, 0.03f, 0.04f, 1},
+                              {0.32f, 0.34f, 0.42f, 1},
+                              {0.22f, 0.23f, 0.28f, 1},
+                              {0.12f, 0.12f, 0.14f, 1},
                               0.0f};
-constexpr float kTurntableSpeed = 12;  // degrees per second
+constexpr float kTurntableSpeed = 12;   // degrees per second
 const Vector3 kCarCentre{0, 0.75f, 0};  // what the cameras look at (m)
 
 void AddSpot(engine::Scene& s, const char* name, const Vector3& at, const Vector3& aim, const engine::Color& color,
@@ -84,9 +88,9 @@ engine::SceneObject& BuildShowroom(engine::Scene& s) {
   AddSpot(s, "FillLight", {-4, 5, -2}, kCarCentre, {0.75f, 0.85f, 1.0f, 1}, 1.2f);
   AddSpot(s, "RimLight", {0, 6, 5}, kCarCentre, {1.0f, 0.7f, 0.4f, 1}, 1.6f);
 
-  engine::SceneObject& turntable = kit::Visual(s, "Turntable", engine::MakeCylinder(3.2f, 3.2f, 0.12f, 64),
-                                               kit::Lit({0.22f, 0.23f, 0.27f, 1}, "Turntable", 0.8f, 0.3f),
-                                               {0, 0.1f, 0});
+  engine::SceneObject& turntable =
+      kit::Visual(s, "Turntable", engine::MakeCylinder(3.2f, 3.2f, 0.12f, 64),
+                  kit::Lit({0.22f, 0.23f, 0.27f, 1}, "Turntable", 0.8f, 0.3f), {0, 0.1f, 0});
   auto& spin = turntable.AddComponent<game::RotateGameObject>();
   spin.local = true;
   spin.rot_speed_x = kTurntableSpeed;
@@ -114,8 +118,8 @@ Cameras BuildCameras(engine::Scene& s) {
   engine::SceneObject& look = s.CreateObject("CarCentre");
   look.transform().SetPosition(kCarCentre);
   // Viewpoints by MainMenuLayout's numbering.
-  const Vector3 views[] = {{0, 3.2f, -12}, {-4.2f, 1.7f, -5.2f}, {3.4f, 1.0f, -3.8f}, {4.6f, 2.0f, -6.4f},
-                           {-6.0f, 3.4f, -4.0f}};
+  const Vector3 views[] = {
+      {0, 3.2f, -12}, {-4.2f, 1.7f, -5.2f}, {3.4f, 1.0f, -3.8f}, {4.6f, 2.0f, -6.4f}, {-6.0f, 3.4f, -4.0f}};
   Cameras out;
   engine::SceneObject& meta = s.CreateObject("MetaCam");
   meta.SetTag("MainCamera");
@@ -227,8 +231,8 @@ void BuildMainMenu(engine::Scene& s) {
 
   ui::CarShopPanel shop = ui::BuildCarShopPanel(canvas, models, hooks);
   if (!shop.root) {
-    const menu::StandIn stand = menu::BuildStandIn(canvas, "CarShopPanel", "CAR SHOP", "Car 0 is yours.",
-                                                   {"CUSTOMIZE", "UPGRADE", "BACK"});
+    const menu::StandIn stand =
+        menu::BuildStandIn(canvas, "CarShopPanel", "CAR SHOP", "Car 0 is yours.", {"CUSTOMIZE", "UPGRADE", "BACK"});
     shop.root = stand.root;
     shop.customise = stand.buttons[0];
     shop.upgrade = stand.buttons[1];
@@ -245,24 +249,24 @@ void BuildMainMenu(engine::Scene& s) {
   m.CustomizePanel = customise.root;
   ui::UpgradePanel upgrade = ui::BuildUpgradePanel(canvas);
   if (!upgrade.root) {
-    const menu::StandIn stand = menu::BuildStandIn(canvas, "UpgradePanel", "UPGRADE", "Top speed, power, brake, drift.",
-                                                   {"BACK"});
+    const menu::StandIn stand =
+        menu::BuildStandIn(canvas, "UpgradePanel", "UPGRADE", "Top speed, power, brake, drift.", {"BACK"});
     upgrade.root = stand.root;
     upgrade.back = stand.buttons[0];
   }
   m.UpgradePanel = upgrade.root;
   ui::CoinShopPanel coins = ui::BuildCoinShopPanel(canvas);
   if (!coins.root) {
-    const menu::StandIn stand = menu::BuildStandIn(canvas, "ShopPanel", "COIN SHOP", "Coin packs and no adverts.",
-                                                   {"BACK"});
+    const menu::StandIn stand =
+        menu::BuildStandIn(canvas, "ShopPanel", "COIN SHOP", "Coin packs and no adverts.", {"BACK"});
     coins.root = stand.root;
     coins.back = stand.buttons[0];
   }
   m.ShopPanel = coins.root;
   ui::SpecialOffersPanel offers = ui::BuildSpecialOffersPanel(canvas);
   if (!offers.root) {
-    const menu::StandIn stand = menu::BuildStandIn(canvas, "SpecialOffersPanel", "SPECIAL OFFERS",
-                                                   "Car packs with coins.", {"BACK"});
+    const menu::StandIn stand =
+        menu::BuildStandIn(canvas, "SpecialOffersPanel", "SPECIAL OFFERS", "Car packs with coins.", {"BACK"});
     offers.root = stand.root;
     offers.back = stand.buttons[0];
   }
@@ -343,11 +347,16 @@ void BuildMainMenu(engine::Scene& s) {
   });
 
   // Keys and pads land on each panel's main action when it opens.
-  const std::pair<engine::SceneObject*, engine::Button*> firsts[] = {
-      {main.root, main.buttons[0]},      {modes.root, modes.buttons[0]}, {shop.root, shop.back},
-      {customise.root, customise.back}, {upgrade.root, upgrade.back},   {coins.root, coins.back},
-      {offers.root, offers.back},       {settings.root, settings.back}, {noConnection.root, noConnection.button},
-      {&career, firstLevel ? firstLevel : &careerBack}};
+  const std::pair<engine::SceneObject*, engine::Button*> firsts[] = {{main.root, main.buttons[0]},
+                                                                     {modes.root, modes.buttons[0]},
+                                                                     {shop.root, shop.back},
+                                                                     {customise.root, customise.back},
+                                                                     {upgrade.root, upgrade.back},
+                                                                     {coins.root, coins.back},
+                                                                     {offers.root, offers.back},
+                                                                     {settings.root, settings.back},
+                                                                     {noConnection.root, noConnection.button},
+                                                                     {&career, firstLevel ? firstLevel : &careerBack}};
   for (const auto& [panel, first] : firsts)
     if (panel && first) panel->AddComponent<game::MenuFocus>().First = first;
 

@@ -17,9 +17,9 @@ using engine::TextAnchor;
 
 TopBar BuildTopBar(engine::SceneObject& canvas) {
   TopBar bar;
-  bar.root = &engine::MakePanel(canvas, "TopBar", {AnchorPreset::kStretchTop, {0, 0}, {0, 130}},
-                                engine::PanelStyle::kOverlay)
-                  .object();
+  bar.root =
+      &engine::MakePanel(canvas, "TopBar", {AnchorPreset::kStretchTop, {0, 0}, {0, 130}}, engine::PanelStyle::kOverlay)
+           .object();
   bar.title = &MakeText(*bar.root, "MenuTopBarText", AnchorPreset::kMiddleLeft, {40, 0}, {700, 100}, "GARAGE", 64,
                         TextAnchor::kMiddleLeft, Colors().accent);
   bar.wallets = &engine::MakeNode(*bar.root, "Wallets", {AnchorPreset::kMiddleRight, {-170, 0}, {900, 100}}).object();
@@ -33,7 +33,8 @@ ButtonColumn BuildButtonColumn(engine::SceneObject& canvas, std::string name, co
   ButtonColumn column;
   const float height = 104, gap = 22;
   const float total = static_cast<float>(captions.size()) * (height + gap);
-  column.root = &engine::MakeNode(canvas, std::move(name), {AnchorPreset::kMiddleLeft, {80, -70}, {560, total}}).object();
+  column.root =
+      &engine::MakeNode(canvas, std::move(name), {AnchorPreset::kMiddleLeft, {80, -70}, {560, total}}).object();
   for (size_t i = 0; i < captions.size(); ++i)
     column.buttons.push_back(&MakeButton(*column.root, captions[i], AnchorPreset::kTopLeft,
                                          {0, -static_cast<float>(i) * (height + gap)}, {560, height}, captions[i], {},
@@ -47,7 +48,8 @@ SettingsPanel BuildSettingsPanel(engine::SceneObject& canvas, const std::vector<
   engine::SceneObject& card = CardOf(screen);
   auto& settings = screen.AddComponent<game::MenuSettings>();
 
-  MakeText(card, "QualityLabel", AnchorPreset::kTopLeft, {60, -130}, {400, 60}, "Graphics", 38, TextAnchor::kMiddleLeft);
+  MakeText(card, "QualityLabel", AnchorPreset::kTopLeft, {60, -130}, {400, 60}, "Graphics", 38,
+           TextAnchor::kMiddleLeft);
   const float w = 300, gap = 30;
   const float left = -(static_cast<float>(qualityNames.size()) * (w + gap) - gap) / 2 + w / 2;
   for (size_t i = 0; i < qualityNames.size(); ++i)
@@ -77,13 +79,11 @@ SettingsPanel BuildSettingsPanel(engine::SceneObject& canvas, const std::vector<
   return out;
 }
 
-Note BuildNote(engine::SceneObject& canvas, std::string name, std::string title, std::string text,
-               std::string button) {
+Note BuildNote(engine::SceneObject& canvas, std::string name, std::string title, std::string text, std::string button) {
   engine::SceneObject& screen = Screen(canvas, std::move(name), std::move(title), {1000, 460});
   engine::SceneObject& card = CardOf(screen);
-  engine::Text& line =
-      MakeText(card, "Text", AnchorPreset::kStretchTop, {0, -130}, {-100, 140}, std::move(text), 36,
-               TextAnchor::kUpperCenter);
+  engine::Text& line = MakeText(card, "Text", AnchorPreset::kStretchTop, {0, -130}, {-100, 140}, std::move(text), 36,
+                                TextAnchor::kUpperCenter);
   line.wrap = true;
   Note note;
   note.root = &screen;
@@ -97,9 +97,8 @@ StandIn BuildStandIn(engine::SceneObject& canvas, std::string name, std::string 
                      const std::vector<std::string>& buttons) {
   engine::SceneObject& screen = Screen(canvas, std::move(name), std::move(title), {1100, 520});
   engine::SceneObject& card = CardOf(screen);
-  engine::Text& line =
-      MakeText(card, "Text", AnchorPreset::kStretchTop, {0, -130}, {-100, 140}, std::move(text), 34,
-               TextAnchor::kUpperCenter, Colors().textDim);
+  engine::Text& line = MakeText(card, "Text", AnchorPreset::kStretchTop, {0, -130}, {-100, 140}, std::move(text), 34,
+                                TextAnchor::kUpperCenter, Colors().textDim);
   line.wrap = true;
   StandIn out;
   out.root = &screen;

@@ -21,7 +21,7 @@ namespace content::menu {
 
 struct TopBar {
   engine::SceneObject* root = nullptr;
-  engine::Text* title = nullptr;          // MenuTopBarText
+  engine::Text* title = nullptr;           // MenuTopBarText
   engine::SceneObject* wallets = nullptr;  // where the wallet labels go
   engine::Button* settings = nullptr;      // the SettingsButton
 };
@@ -49,8 +49,7 @@ struct Note {
   engine::SceneObject* root = nullptr;
   engine::Button* button = nullptr;
 };
-Note BuildNote(engine::SceneObject& canvas, std::string name, std::string title, std::string text,
-               std::string button);
+Note BuildNote(engine::SceneObject& canvas, std::string name, std::string title, std::string text, std::string button);
 
 // A stand-in for a panel another builder did not give: its title, a line, and the buttons named.
 struct StandIn {

@@ -22,16 +22,16 @@ engine::SceneObject& MenuCanvas(engine::SceneObject& root, int sortOrder) {
   return root;
 }
 
-engine::SceneObject& Card(engine::SceneObject& parent, std::string name, AnchorPreset preset,
-                          engine::Vector2 position, engine::Vector2 size) {
+engine::SceneObject& Card(engine::SceneObject& parent, std::string name, AnchorPreset preset, engine::Vector2 position,
+                          engine::Vector2 size) {
   engine::RoundedBox& box = engine::MakePanel(parent, std::move(name), {preset, position, size});
   box.raycastTarget = true;
   return box.object();
 }
 
-engine::Button& MakeButton(engine::SceneObject& parent, std::string name, AnchorPreset preset,
-                           engine::Vector2 position, engine::Vector2 size, std::string caption,
-                           std::function<void()> onClick, const ButtonLook& look) {
+engine::Button& MakeButton(engine::SceneObject& parent, std::string name, AnchorPreset preset, engine::Vector2 position,
+                           engine::Vector2 size, std::string caption, std::function<void()> onClick,
+                           const ButtonLook& look) {
   engine::Button& button =
       engine::MakeButton(parent, std::move(name), {preset, position, size},
                          {.label = std::move(caption),
@@ -42,14 +42,15 @@ engine::Button& MakeButton(engine::SceneObject& parent, std::string name, Anchor
   return button;
 }
 
-engine::Text* CaptionOf(engine::Button& button) { return button.object().GetComponentInChildren<engine::Text>(true); }
+engine::Text* CaptionOf(engine::Button& button) {
+  return button.object().GetComponentInChildren<engine::Text>(true);
+}
 
 engine::Text& MakeText(engine::SceneObject& parent, std::string name, AnchorPreset preset, engine::Vector2 position,
                        engine::Vector2 size, std::string text, float fontSize, engine::TextAnchor alignment,
                        std::optional<engine::Color> color) {
-  engine::Text& label =
-      engine::MakeLabel(parent, std::move(name), {preset, position, size}, std::move(text), engine::TextRole::kBody,
-                        alignment);
+  engine::Text& label = engine::MakeLabel(parent, std::move(name), {preset, position, size}, std::move(text),
+                                          engine::TextRole::kBody, alignment);
   label.fontSize = fontSize;
   if (color) label.color = *color;
   return label;
@@ -64,17 +65,17 @@ engine::Toggle& MakeToggle(engine::SceneObject& parent, std::string name, Anchor
   return toggle;
 }
 
-engine::Slider& MakeSlider(engine::SceneObject& parent, std::string name, AnchorPreset preset,
-                           engine::Vector2 position, engine::Vector2 size) {
+engine::Slider& MakeSlider(engine::SceneObject& parent, std::string name, AnchorPreset preset, engine::Vector2 position,
+                           engine::Vector2 size) {
   engine::RoundedBox& track =
       engine::MakePanel(parent, std::move(name), {preset, position, size}, engine::PanelStyle::kInset);
   track.raycastTarget = true;
-  engine::RoundedBox& fill =
-      engine::MakePanel(track.object(), "Fill", {AnchorPreset::kStretchLeft, {0, 0}, {0, 0}}, engine::PanelStyle::kInset);
+  engine::RoundedBox& fill = engine::MakePanel(track.object(), "Fill", {AnchorPreset::kStretchLeft, {0, 0}, {0, 0}},
+                                               engine::PanelStyle::kInset);
   fill.color = Colors().accent;
-  engine::RoundedBox& handle = engine::MakePanel(track.object(), "Handle",
-                                                 {AnchorPreset::kMiddleLeft, {0, 0}, {size.y * 1.5f, size.y * 1.5f}},
-                                                 engine::PanelStyle::kInset);
+  engine::RoundedBox& handle =
+      engine::MakePanel(track.object(), "Handle", {AnchorPreset::kMiddleLeft, {0, 0}, {size.y * 1.5f, size.y * 1.5f}},
+                        engine::PanelStyle::kInset);
   handle.color = Colors().text;
   handle.cornerRadius = size.y * 0.75f;
   auto& slider = track.object().AddComponent<engine::Slider>();
@@ -87,8 +88,8 @@ engine::Slider& MakeSlider(engine::SceneObject& parent, std::string name, Anchor
 
 engine::SceneObject& Screen(engine::SceneObject& parent, std::string name, std::string title,
                             engine::Vector2 cardSize) {
-  engine::Image& dim = hud::Panel(parent, std::move(name), AnchorPreset::kStretchAll, {0, 0}, {0, 0},
-                                  Colors().overlay, nullptr, true);
+  engine::Image& dim =
+      hud::Panel(parent, std::move(name), AnchorPreset::kStretchAll, {0, 0}, {0, 0}, Colors().overlay, nullptr, true);
   engine::SceneObject& card = Card(dim.object(), "Card", AnchorPreset::kMiddleCenter, {0, 0}, cardSize);
   engine::Text& heading = engine::MakeLabel(card, "Title", {AnchorPreset::kStretchTop, {0, -24}, {0, 80}},
                                             std::move(title), engine::TextRole::kHeading);

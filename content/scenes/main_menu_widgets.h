@@ -23,7 +23,9 @@ class Toggle;
 
 namespace content::menu {
 
-inline const engine::Palette& Colors() { return engine::Theme::Default().palette; }
+inline const engine::Palette& Colors() {
+  return engine::Theme::Default().palette;
+}
 
 // Makes `root` an overlay canvas (1920 x 1080 reference).
 engine::SceneObject& MenuCanvas(engine::SceneObject& root, int sortOrder = 10);
@@ -60,8 +62,7 @@ engine::Slider& MakeSlider(engine::SceneObject& parent, std::string name, engine
 
 // A full-screen, inactive panel that dims what lies under it, with a card in the middle titled
 // `title`; returns the panel. CardOf gives its card.
-engine::SceneObject& Screen(engine::SceneObject& parent, std::string name, std::string title,
-                            engine::Vector2 cardSize);
+engine::SceneObject& Screen(engine::SceneObject& parent, std::string name, std::string title, engine::Vector2 cardSize);
 engine::SceneObject& CardOf(engine::SceneObject& screen);
 
 }  // namespace content::menu

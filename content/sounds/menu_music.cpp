@@ -17,7 +17,9 @@ struct Progression {
   std::array<std::array<int, 3>, 4> chords;  // MIDI notes of each bar's triad
 };
 
-float Hz(int midi) { return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f); }
+float Hz(int midi) {
+  return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f);
+}
 
 // A note added into a loop of `out` (wrapping past its end), with a soft attack and release.
 void AddTone(std::vector<float>& out, int rate, double start, double length, float frequency, float gain,
@@ -38,7 +40,8 @@ void AddTone(std::vector<float>& out, int rate, double start, double length, flo
 engine::AudioClip Track(const Progression& p, int rate) {
   const double beat = 60.0 / p.bpm;
   const double bar = 4 * beat;
-  std::vector<float> out(synth::Frames(bar * static_cast<double>(p.chords.size()) * 2, rate), 0.0f);  // the chords twice
+  std::vector<float> out(synth::Frames(bar * static_cast<double>(p.chords.size()) * 2, rate),
+                         0.0f);  // the chords twice
   for (size_t pass = 0; pass < 2; ++pass)
     for (size_t c = 0; c < p.chords.size(); ++c) {
       const double at = bar * static_cast<double>(c + pass * p.chords.size());
@@ -60,7 +63,7 @@ engine::AudioClip Track(const Progression& p, int rate) {
 
 std::vector<engine::AudioClip> MakeMenuMusic(int sampleRate) {
   static constexpr Progression kTracks[] = {
-      {"showroom", 96, {{{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}}},  // Am F C G
+      {"showroom", 96, {{{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}}},      // Am F C G
       {"night-drive", 104, {{{50, 53, 57}, {46, 50, 53}, {53, 57, 60}, {48, 52, 55}}}},  // Dm Bb F C
   };
   std::vector<engine::AudioClip> tracks;

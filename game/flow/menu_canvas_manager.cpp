@@ -61,9 +61,13 @@ bool MenuCanvasManager::Back() {
   return true;
 }
 
-void MenuCanvasManager::LoadingPanelOn() { Show(LoadingPanel, true); }
+void MenuCanvasManager::LoadingPanelOn() {
+  Show(LoadingPanel, true);
+}
 
-void MenuCanvasManager::CareerLoadingPanelOn() { Show(LoadingPanel, true); }
+void MenuCanvasManager::CareerLoadingPanelOn() {
+  Show(LoadingPanel, true);
+}
 
 void MenuCanvasManager::CareerSceneLoader() {
   Show(LoadingPanel, true);
@@ -80,7 +84,9 @@ void MenuCanvasManager::SceneLoadCareer() {
   runtime().LoadScene(CareerSceneValue);
 }
 
-void MenuCanvasManager::SceneValueChanger(int value) { _LoadSceneValue = value; }
+void MenuCanvasManager::SceneValueChanger(int value) {
+  _LoadSceneValue = value;
+}
 
 void MenuCanvasManager::SceneLoader() {
   if (!runtime().LoadScene(_LoadSceneValue)) Show(LoadingPanel, false);
@@ -142,7 +148,9 @@ void MenuCanvasManager::CustomizeMaintoOtherExit(engine::SceneObject* panel) {
   if (panel) panel->SetActive(false);
 }
 
-void MenuCanvasManager::SettingsPanelOnOff(int value) { Show(SettingsPanel, value == 0); }
+void MenuCanvasManager::SettingsPanelOnOff(int value) {
+  Show(SettingsPanel, value == 0);
+}
 
 void MenuCanvasManager::ShopPanelOnOff(int value) {
   // Without a reachability service this is a desktop with its own network: the shop opens.
@@ -154,11 +162,17 @@ void MenuCanvasManager::ShopPanelOnOff(int value) {
   Show(ShopPanel, value == 0);
 }
 
-void MenuCanvasManager::SpecialOffersOnOff(int value) { Show(SpecialOffersPanel, value == 0); }
+void MenuCanvasManager::SpecialOffersOnOff(int value) {
+  Show(SpecialOffersPanel, value == 0);
+}
 
-void MenuCanvasManager::OpenCareer(int i) { Write(runtime().store(), keys::kOpenCareer, i); }
+void MenuCanvasManager::OpenCareer(int i) {
+  Write(runtime().store(), keys::kOpenCareer, i);
+}
 
-void MenuCanvasManager::OpenLevel(int i) { Write(runtime().store(), keys::kOpenLevel, i); }
+void MenuCanvasManager::OpenLevel(int i) {
+  Write(runtime().store(), keys::kOpenLevel, i);
+}
 
 void MenuCanvasManager::OpenRateUS() {
   if (engine::RatingService* rating = engine::RatingSystem::Of(runtime())) rating->IncreaseCustomEvents();
@@ -168,7 +182,9 @@ void MenuCanvasManager::ShowRateUS() {
   if (engine::RatingService* rating = engine::RatingSystem::Of(runtime())) rating->ShowIfConditionsMet();
 }
 
-void MenuCanvasManager::GarageCamChanger(int value) { Show(MetaCam, value != 0); }
+void MenuCanvasManager::GarageCamChanger(int value) {
+  Show(MetaCam, value != 0);
+}
 
 std::string MenuCanvasManager::topBarText() const {
   const engine::Text* label = MenuTopBarText.get();

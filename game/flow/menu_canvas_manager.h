@@ -50,7 +50,7 @@ class MenuCanvasManager : public engine::Component {
   void MaintoFreeMode(int value);
   void MaintoSelectMode(int value);
   void MaintoCareerMode(int value);
-  void MaintoCarShop(int value);    // 0 also shows an interstitial advert (unless no-ads was bought)
+  void MaintoCarShop(int value);  // 0 also shows an interstitial advert (unless no-ads was bought)
   void MaintoCustomize(int value);
   void CustomizetoUpdatePanel(int value);
   void CarShopToCustomizeScreen();

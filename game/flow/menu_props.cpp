@@ -1,8 +1,8 @@
 #include "game/flow/menu_props.h"
 
 #include "engine/core/quaternion.h"
-#include "engine/run/time.h"
 #include "engine/run/runtime.h"
+#include "engine/run/time.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/rect_transform.h"
@@ -22,8 +22,9 @@ void AnimationMenu::OnStart() {
   if (!tweens) return;
   if (auto* rect = GetComponent<engine::RectTransform>()) {  // a widget: its anchored position
     const engine::Vector2 from = rect->anchoredPosition;
-    tweens->To(this, [rect](engine::Vector2 v) { rect->anchoredPosition = v; }, from, engine::Vector2(x, from.y),
-               AnimTime)
+    tweens
+        ->To(
+            this, [rect](engine::Vector2 v) { rect->anchoredPosition = v; }, from, engine::Vector2(x, from.y), AnimTime)
         .SetLoops(-1, engine::LoopType::Yoyo);
     return;
   }
@@ -37,8 +38,10 @@ void ImageAnimationScript::OnStart() {
   auto* tweens = runtime().GetSystem<engine::TweenSystem>();
   if (!tweens) return;
   if (auto* rect = GetComponent<engine::RectTransform>()) {  // a widget is drawn from its own scale
-    tweens->To(this, [rect](engine::Vector2 v) { rect->localScale = v; }, rect->localScale,
-               engine::Vector2(1.05f, 1.05f), 1.0f)
+    tweens
+        ->To(
+            this, [rect](engine::Vector2 v) { rect->localScale = v; }, rect->localScale, engine::Vector2(1.05f, 1.05f),
+            1.0f)
         .SetLoops(-1, engine::LoopType::Yoyo);
     return;
   }

@@ -20,8 +20,8 @@ class RotateGameObject : public engine::Component {
 // Moves its object's horizontal position to `x` over AnimTime and back, forever.
 class AnimationMenu : public engine::Component {
  public:
-  float x = 0;          // canvas units (or m), the far end of the slide
-  float AnimTime = 1;   // s one way
+  float x = 0;         // canvas units (or m), the far end of the slide
+  float AnimTime = 1;  // s one way
 
   void OnStart() override;
 };

@@ -17,7 +17,9 @@ int QualitySwitch::QualityIndex() const {
   return ReadOr(runtime().store(), keys::kQuality, render ? render->quality.level() : 0);
 }
 
-void QualitySwitch::SetQualityIndex(int index) { Write(runtime().store(), keys::kQuality, index); }
+void QualitySwitch::SetQualityIndex(int index) {
+  Write(runtime().store(), keys::kQuality, index);
+}
 
 void QualitySwitch::OnStart() {
   if (auto* button = GetComponent<engine::Button>()) button->onClick.Subscribe(this, [this] { Click(); });

@@ -69,16 +69,18 @@ void MenuSettings::QualitySetting(int index) {
     // A widget is drawn from its RectTransform's scale; a plain object from its Transform's.
     engine::RectTransform* rect = button->GetComponent<engine::RectTransform>();
     if (!tweens) {
-      if (rect) rect->localScale = {s, s};
-      else button->transform().SetLocalScale({s, s, s});
+      if (rect)
+        rect->localScale = {s, s};
+      else
+        button->transform().SetLocalScale({s, s, s});
       continue;
     }
     tweens->KillTarget(*button);
-    engine::Tween& grow =
-        rect ? tweens->To(button, [rect](engine::Vector2 v) { rect->localScale = v; }, rect->localScale,
-                          engine::Vector2(s, s), ScaleTime)
-             : tweens->To(button->transform(), &engine::Transform::localScale, &engine::Transform::SetLocalScale,
-                          engine::Vector3(s, s, s), ScaleTime);
+    engine::Tween& grow = rect ? tweens->To(
+                                     button, [rect](engine::Vector2 v) { rect->localScale = v; }, rect->localScale,
+                                     engine::Vector2(s, s), ScaleTime)
+                               : tweens->To(button->transform(), &engine::Transform::localScale,
+                                            &engine::Transform::SetLocalScale, engine::Vector3(s, s, s), ScaleTime);
     grow.SetEase(engine::Ease::InOutCubic).SetRealTime();
   }
 }
@@ -101,9 +103,13 @@ void MenuSettings::SetHasUser(const std::string& use) {
   engine::Log::Info("consent: {0}", use);
 }
 
-void MenuSettings::GoLink(const std::string& link) { engine::OpenUrl(runtime(), link); }
+void MenuSettings::GoLink(const std::string& link) {
+  engine::OpenUrl(runtime(), link);
+}
 
-void MenuSettings::setTimeScale(int i) { runtime().time().setTimeScale(static_cast<float>(i)); }
+void MenuSettings::setTimeScale(int i) {
+  runtime().time().setTimeScale(static_cast<float>(i));
+}
 
 void ShowDebug::OnStart() {
   if (engine::Button* button = ShowButton.get()) button->onClick.Subscribe(this, [this] { Show(); });

@@ -24,13 +24,13 @@ namespace game {
 
 class MenuSettings : public engine::Component {
  public:
-  engine::Ref<engine::Slider> Sound;  // 0..1
-  engine::Ref<engine::Slider> Music;  // 0..1
+  engine::Ref<engine::Slider> Sound;                        // 0..1
+  engine::Ref<engine::Slider> Music;                        // 0..1
   std::vector<engine::Ref<engine::Button>> QualityButtons;  // one per engine quality level, by level
-  engine::Ref<engine::SceneObject> showGDPRPanel;            // the consent section; shown at start
-  engine::Ref<engine::Toggle> ConsentToggle;                 // shows the stored answer (may be none)
-  float SelectedScale = 1.2f;     // the chosen quality button's scale (others 1)
-  float ScaleTime = 0.5f;         // s of real time, so a paused game still animates
+  engine::Ref<engine::SceneObject> showGDPRPanel;           // the consent section; shown at start
+  engine::Ref<engine::Toggle> ConsentToggle;                // shows the stored answer (may be none)
+  float SelectedScale = 1.2f;                               // the chosen quality button's scale (others 1)
+  float ScaleTime = 0.5f;                                   // s of real time, so a paused game still animates
 
   void QualitySetting(int index);
   void setSoundSetting();

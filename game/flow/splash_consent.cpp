@@ -34,9 +34,13 @@ void GDPR::PRIVACYPOLICY() {
   if (engine::SceneObject* privacy = PRIVAC_buton.get()) privacy->SetActive(true);
 }
 
-void TermsAndPrivacy::PrivacyButton() { engine::OpenUrl(runtime(), SiteUrl + "/privacy-policy"); }
+void TermsAndPrivacy::PrivacyButton() {
+  engine::OpenUrl(runtime(), SiteUrl + "/privacy-policy");
+}
 
-void TermsAndPrivacy::TermsButton() { engine::OpenUrl(runtime(), SiteUrl + "/terms-and-conditions"); }
+void TermsAndPrivacy::TermsButton() {
+  engine::OpenUrl(runtime(), SiteUrl + "/terms-and-conditions");
+}
 
 void loading::OnCreate() {
   const bool answered = Read(runtime().store(), keys::kResultGdpr) != 0;

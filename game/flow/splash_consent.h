@@ -23,10 +23,10 @@ inline constexpr const char* kConsentSceneName = "GDPRYan";
 
 class GDPR : public engine::Component {
  public:
-  engine::Ref<engine::SceneObject> GDPRPopup;    // the consent question
-  engine::Ref<engine::SceneObject> gamePanel;    // shown once consent is known
-  engine::Ref<engine::SceneObject> PRIVAC_buton; // the privacy element PRIVACYPOLICY shows
-  bool useStoredSettings = true;                 // off: ask again at every start (the answer is forgotten)
+  engine::Ref<engine::SceneObject> GDPRPopup;     // the consent question
+  engine::Ref<engine::SceneObject> gamePanel;     // shown once consent is known
+  engine::Ref<engine::SceneObject> PRIVAC_buton;  // the privacy element PRIVACYPOLICY shows
+  bool useStoredSettings = true;                  // off: ask again at every start (the answer is forgotten)
 
   // Stores the answer ("True" / "False") and loads the main menu.
   void SetUserContent(const std::string& value);

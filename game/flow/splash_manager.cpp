@@ -49,9 +49,13 @@ void SplashManagerScript::ExitButton() {
   runtime().RequestQuit();
 }
 
-void SplashManagerScript::LoadNextScene() { ScheduleCall("LatePass", kStepDelay); }
+void SplashManagerScript::LoadNextScene() {
+  ScheduleCall("LatePass", kStepDelay);
+}
 
-void SplashManagerScript::LatePass() { runtime().LoadScene(NextSceneValue); }
+void SplashManagerScript::LatePass() {
+  runtime().LoadScene(NextSceneValue);
+}
 
 void SplashManagerScript::SwitchAdvertsOn() {
   if (engine::SceneObject* ads = AdsManager.get()) ads->SetActive(true);

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/quaternion.h"
-#include "engine/run/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/run/runtime.h"
+#include "engine/run/time.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
@@ -51,8 +51,10 @@ void DragMouseOrbit::OnLateFrame() {
   }
 
   transform().SetPositionAndRotation(centre + q * engine::Vector3(0, 0, -camera1Distance), q);
-  if (engine::Transform* c2 = camera2.get()) c2->SetPositionAndRotation(centre + q * engine::Vector3(0, 0, -camera2Distance), q);
-  if (engine::Transform* c3 = camera3.get()) c3->SetPositionAndRotation(centre + q * engine::Vector3(0, 0, -camera3Distance), q);
+  if (engine::Transform* c2 = camera2.get())
+    c2->SetPositionAndRotation(centre + q * engine::Vector3(0, 0, -camera2Distance), q);
+  if (engine::Transform* c3 = camera3.get())
+    c3->SetPositionAndRotation(centre + q * engine::Vector3(0, 0, -camera3Distance), q);
 
   const float decay = std::clamp(time().deltaTime() * smoothTime, 0.0f, 1.0f);
   velocityX_ += (0 - velocityX_) * decay;

@@ -20,10 +20,10 @@ class DragMouseOrbit : public engine::Component {
   float camera3Distance = 9;              // m, fixed
   engine::Ref<engine::Transform> camera2;
   engine::Ref<engine::Transform> camera3;
-  float xSpeed = 120;       // drag sensitivity, yaw
-  float ySpeed = 120;       // drag sensitivity, pitch
-  float yMinLimit = -20;    // degrees of pitch
-  float yMaxLimit = 80;     // degrees of pitch
+  float xSpeed = 120;        // drag sensitivity, yaw
+  float ySpeed = 120;        // drag sensitivity, pitch
+  float yMinLimit = -20;     // degrees of pitch
+  float yMaxLimit = 80;      // degrees of pitch
   float distanceMin = 0.5f;  // m, after scrolling
   float distanceMax = 15;    // m, after scrolling
   float smoothTime = 2;      // fraction of the drag velocity lost per second

@@ -84,17 +84,31 @@ TEST_F(MenuTest, EachSwitchShowsAndHidesItsPanelsAndSetsTheTopBar) {
   };
   using M = MenuCanvasManager;
   const Step steps[] = {
-      {"car shop opens", &M::MaintoCarShop, 0, {{"CarShop", true}, {"Main", false}, {"SettingsButton", false}},
+      {"car shop opens",
+       &M::MaintoCarShop,
+       0,
+       {{"CarShop", true}, {"Main", false}, {"SettingsButton", false}},
        "CAR SHOP"},
-      {"upgrade from the car shop", &M::CustomizetoUpdatePanel, 0, {{"Upgrade", true}, {"CarShop", false}},
+      {"upgrade from the car shop", &M::CustomizetoUpdatePanel, 0, {{"Upgrade", true}, {"CarShop", false}}, "UPGRADE"},
+      {"back from upgrade keeps the top bar",
+       &M::CustomizetoUpdatePanel,
+       1,
+       {{"Upgrade", false}, {"CarShop", true}},
        "UPGRADE"},
-      {"back from upgrade keeps the top bar", &M::CustomizetoUpdatePanel, 1, {{"Upgrade", false}, {"CarShop", true}},
-       "UPGRADE"},
-      {"car shop closes", &M::MaintoCarShop, 1, {{"CarShop", false}, {"Main", true}, {"SettingsButton", true}},
+      {"car shop closes",
+       &M::MaintoCarShop,
+       1,
+       {{"CarShop", false}, {"Main", true}, {"SettingsButton", true}},
        "GARAGE"},
-      {"customise opens", &M::MaintoCustomize, 0, {{"Customize", true}, {"Main", false}, {"SettingsButton", false}},
+      {"customise opens",
+       &M::MaintoCustomize,
+       0,
+       {{"Customize", true}, {"Main", false}, {"SettingsButton", false}},
        "CUSTOMIZE"},
-      {"customise closes", &M::MaintoCustomize, 2, {{"Customize", false}, {"Main", true}, {"SettingsButton", true}},
+      {"customise closes",
+       &M::MaintoCustomize,
+       2,
+       {{"Customize", false}, {"Main", true}, {"SettingsButton", true}},
        "GARAGE"},
       {"mode select opens", &M::MaintoSelectMode, 0, {{"SelectMode", true}, {"Main", false}}, "GARAGE"},
       {"mode select closes", &M::MaintoSelectMode, 1, {{"SelectMode", false}, {"Main", true}}, "GARAGE"},
@@ -186,7 +200,9 @@ TEST_F(MenuTest, BackClosesThePanelOnTopFirst) {
     SCOPED_TRACE(e.closed);
     EXPECT_TRUE(m->Back());
     EXPECT_FALSE(panels[e.closed]->activeSelf());
-    if (e.opened) EXPECT_TRUE(panels[e.opened]->activeSelf());
+    if (e.opened) {
+      EXPECT_TRUE(panels[e.opened]->activeSelf());
+    }
   }
   EXPECT_EQ(m->topBarText(), "GARAGE");
   EXPECT_FALSE(m->Back()) << "nothing to close on the main menu";

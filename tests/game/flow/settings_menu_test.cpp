@@ -37,8 +37,7 @@ class SettingsTest : public ::testing::Test {
     settings = &host.AddComponent<MenuSettings>();
     settings->Sound = &s.CreateObject("Sound").AddComponent<engine::Slider>();
     settings->Music = &s.CreateObject("Music").AddComponent<engine::Slider>();
-    for (int i = 0; i < render->quality.levelCount(); ++i)
-    {
+    for (int i = 0; i < render->quality.levelCount(); ++i) {
       engine::SceneObject& o = s.CreateObject("Quality");
       o.AddComponent<engine::RectTransform>();
       settings->QualityButtons.push_back(&o.AddComponent<engine::Button>());

@@ -90,8 +90,7 @@ TEST_F(ConsentTest, TheTestersSwitchAsksAgainButKeepsThePlayersData) {
 
 TEST_F(ConsentTest, PrivacyShowsItsElementAndThePagesGoToTheOpener) {
   auto& opener = static_cast<engine::LoggingUrlOpener&>(
-      *rt.AddSystem(std::make_unique<engine::UrlOpenerSystem>(std::make_unique<engine::LoggingUrlOpener>()))
-           .service());
+      *rt.AddSystem(std::make_unique<engine::UrlOpenerSystem>(std::make_unique<engine::LoggingUrlOpener>())).service());
   ASSERT_TRUE(rt.LoadScene("GDPRYan"));
   gdpr->PRIVACYPOLICY();
   EXPECT_TRUE(privacy->activeSelf());
@@ -99,9 +98,8 @@ TEST_F(ConsentTest, PrivacyShowsItsElementAndThePagesGoToTheOpener) {
   pages.SiteUrl = "https://maker.example";
   pages.PrivacyButton();
   pages.TermsButton();
-  EXPECT_EQ(opener.opened(),
-            (std::vector<std::string>{"https://maker.example/privacy-policy",
-                                      "https://maker.example/terms-and-conditions"}));
+  EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://maker.example/privacy-policy",
+                                                       "https://maker.example/terms-and-conditions"}));
 }
 
 TEST(OpenUrl, WithoutAnOpenerTheAddressIsLogged) {

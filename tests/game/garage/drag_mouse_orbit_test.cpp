@@ -20,7 +20,7 @@ TEST(DragMouseOrbit, ClampAngleBringsBackOneTurnThenClamps) {
     float angle, min, max, expected;
   };
   const Case cases[] = {
-      {-370, -20, 80, -10}, {370, -20, 80, 10}, {45, -20, 80, 45},   {-30, -20, 80, -20},
+      {-370, -20, 80, -10}, {370, -20, 80, 10},   {45, -20, 80, 45},  {-30, -20, 80, -20},
       {100, -20, 80, 80},   {-360, -20, 80, -20}, {720, 0, 360, 360}, {-725, -400, 400, -365},
   };
   for (const Case& c : cases) {
