@@ -44,6 +44,7 @@
 #include "game/ai/autopilot.h"
 #include "game/core/settings.h"
 #include "game/flow/player_data.h"
+#include "game/flow/settings_menu.h"
 #include "game/flow/start_quality.h"
 #include "game/services/ads_settings.h"
 
@@ -238,6 +239,7 @@ int Run(const Options& given) {
   runtime.AddSystem(std::make_unique<engine::TweenSystem>());
   engine::WavFileAudioDevice* recording = nullptr;
   runtime.AddSystem(std::make_unique<engine::AudioSystem>(OpenAudio(options, platform != nullptr, recording)));
+  game::ApplyStoredVolumes(runtime);
   if (platform)
     runtime.AddSystem(platform->CreateRenderSystem());
   else

@@ -111,6 +111,14 @@ void MenuSettings::setTimeScale(int i) {
   runtime().time().setTimeScale(static_cast<float>(i));
 }
 
+void ApplyStoredVolumes(engine::Runtime& runtime) {
+  auto* audio = runtime.GetSystem<engine::AudioSystem>();
+  if (!audio) return;
+  const engine::KeyValueStore& store = runtime.store();
+  if (Has(store, keys::kSoundSetting)) audio->SetVolume(engine::AudioGroup::kSound, Read(store, keys::kSoundSetting));
+  if (Has(store, keys::kMusicSetting)) audio->SetVolume(engine::AudioGroup::kMusic, Read(store, keys::kMusicSetting));
+}
+
 void ShowDebug::OnStart() {
   if (engine::Button* button = ShowButton.get()) button->onClick.Subscribe(this, [this] { Show(); });
   engine::Log::Info("Show Debugger");

@@ -15,6 +15,7 @@
 
 namespace engine {
 class Button;
+class Runtime;
 class SceneObject;
 class Slider;
 class Toggle;
@@ -42,6 +43,10 @@ class MenuSettings : public engine::Component {
 
   void OnStart() override;
 };
+
+// The stored sound and music volumes on the mixer (a run that starts in a gameplay scene hears them
+// too); absent ones are left at the mixer's own level.
+void ApplyStoredVolumes(engine::Runtime& runtime);
 
 // The debug button of the settings: opens the advertising service's mediation debugger.
 class ShowDebug : public engine::Component {

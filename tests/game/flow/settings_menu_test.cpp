@@ -101,6 +101,18 @@ TEST_F(SettingsTest, SilencedMusicStaysSilentAfterARestart) {
   EXPECT_FLOAT_EQ(audio->volume(engine::AudioGroup::kSound), 0.8f);
 }
 
+TEST(StoredVolumes, ARunThatStartsInPlayHearsTheStoredVolumes) {
+  engine::Runtime rt;
+  auto& audio = rt.AddSystem(std::make_unique<engine::AudioSystem>());
+  ApplyStoredVolumes(rt);
+  EXPECT_FLOAT_EQ(audio.volume(engine::AudioGroup::kMusic), 1) << "nothing stored: the mixer's own level";
+  Write(rt.store(), keys::kMusicSetting, 0.0f);
+  Write(rt.store(), keys::kSoundSetting, 0.3f);
+  ApplyStoredVolumes(rt);
+  EXPECT_FLOAT_EQ(audio.volume(engine::AudioGroup::kMusic), 0);
+  EXPECT_FLOAT_EQ(audio.volume(engine::AudioGroup::kSound), 0.3f);
+}
+
 TEST_F(SettingsTest, AQualityButtonAppliesStoresAndGrowsEvenWhilePaused) {
   Start();
   for (int f = 0; f < 40; ++f) rt.Frame(1 / 60.0f);
