@@ -2,6 +2,7 @@
 
 #include "content/scenes/ai_parks.h"
 #include "content/scenes/crash_test.h"
+#include "content/scenes/garage_shop.h"
 #include "content/scenes/level_editor.h"
 #include "content/scenes/race_track.h"
 #include "content/scenes/runner_demo.h"
@@ -22,6 +23,7 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(RunnerDemoLayout::kBuildIndex, RunnerDemoLayout::kName, BuildRunnerDemo);
   scenes.Add(LevelEditorLayout::kBuildIndex, LevelEditorLayout::kName, BuildLevelEditor);
   scenes.Add(11, "yard", BuildYard);
+  scenes.Add(GarageShopLayout::kBuildIndex, GarageShopLayout::kName, BuildGarageShop);
 }
 
 }  // namespace content
