@@ -8,6 +8,7 @@
 #include "content/kit/mesh_kit.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/material.h"
 #include "engine/render/primitives.h"
@@ -15,10 +16,12 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/flow/player_data.h"
 #include "game/garage/car_select_button_properties.h"
 #include "game/garage/character_chooser.h"
 #include "game/garage/color_informer.h"
@@ -120,15 +123,6 @@ class OpenOnEnable : public engine::Component {
     object().SetActive(false);
   }
 };
-
-std::string Grouped(int amount) {
-  std::string digits = std::to_string(amount), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 template <typename C>
 void ShowItem(C& chooser, int index) {
@@ -248,13 +242,18 @@ GarageModels BuildGarageModels(SceneObject& turntable) {
   GarageModels out;
   const game::GarageCatalogue* garage = Garage(turntable);
   if (!garage) return out;
+  // The stored choice shows from the start, before the car shop has ever opened.
+  const engine::KeyValueStore& store = turntable.scene().runtime().store();
+  int shown =
+      garage->cars.empty() ? 0 : game::ReadIndex(store, game::keys::kCarId, static_cast<int>(garage->cars.size()));
+  if (!game::IsOwned(store, game::CarIdKey(shown))) shown = 0;
   for (size_t i = 0; i < garage->cars.size(); ++i) {
     SceneObject* model = DisplayModel(turntable, garage->cars[i].car, 0, 0);
     if (!model) {
       engine::Log::Error("garage panels: no car template {0} for garage car {1}", garage->cars[i].car, i);
       model = &turntable.scene().CreateObject("Missing" + std::to_string(i), &turntable.transform());
     }
-    model->SetActive(i == 0);
+    model->SetActive(static_cast<int>(i) == shown);
     out.cars.push_back(model);
   }
   // The drivers stand beside the car: a body and a head in their suit and skin colours.
@@ -423,7 +422,10 @@ CoinShopPanel BuildCoinShopPanel(SceneObject& parent) {
   hud::Label(root, "Title", AnchorPreset::kMiddleCenter, {0, 260}, {1100, 70}, "COIN SHOP", 56);
   if (!root.scene().runtime().FindFirst<game::AttributionEvents>(true))
     root.scene().CreateObject("AttributionEvents").AddComponent<game::AttributionEvents>();
-  auto& purchases = root.AddComponent<game::InAppPurchase>();
+  // The purchases live beside the panel, not on it: they start the store and fill the prices (of the
+  // special offers too) before the panel is ever shown, and a purchase the store answers after the
+  // panel closed still finds them.
+  auto& purchases = root.scene().CreateObject("InAppPurchase", &parent.transform()).AddComponent<game::InAppPurchase>();
   const int amounts[] = {10000, 40000, 200000, 500000};
   engine::Ref<engine::Text>* labels[] = {&purchases.money10k, &purchases.money40k, &purchases.money200k,
                                          &purchases.money500k};
@@ -432,7 +434,8 @@ CoinShopPanel BuildCoinShopPanel(SceneObject& parent) {
     engine::Image& pack = hud::Panel(root, "Pack" + std::to_string(amounts[i]), AnchorPreset::kMiddleCenter, {x, 40},
                                      {240, 300}, {0.2f, 0.21f, 0.27f, 1});
     hud::Panel(pack.object(), "Coin", AnchorPreset::kTopCenter, {0, -24}, {80, 80}, kAccent, hud::DiscTexture());
-    hud::Label(pack.object(), "Amount", AnchorPreset::kTopCenter, {0, -120}, {230, 50}, Grouped(amounts[i]), 38);
+    hud::Label(pack.object(), "Amount", AnchorPreset::kTopCenter, {0, -120}, {230, 50},
+               engine::FormatGrouped(amounts[i]), 38);
     engine::Button& buy =
         TextButton(pack.object(), "Buy", AnchorPreset::kBottomCenter, {0, 16}, {200, 64}, "...", kAccent);
     *labels[i] = buy.object().transform().Find("Caption")->object().GetComponent<engine::Text>();
@@ -482,7 +485,7 @@ SpecialOffersPanel BuildSpecialOffersPanel(SceneObject& parent) {
     }
     hud::Label(card.object(), "Cars", AnchorPreset::kTopCenter, {0, -140}, {780, 60}, cars, 44);
     hud::Label(card.object(), "Coins", AnchorPreset::kTopCenter, {0, -220}, {780, 50},
-               "+ " + Grouped(game::kCarPackCoins) + " coins", 36);
+               "+ " + engine::FormatGrouped(game::kCarPackCoins) + " coins", 36);
     engine::Button& buy =
         TextButton(card.object(), "Buy", AnchorPreset::kBottomCenter, {0, 40}, {320, 80}, "...", kAccent);
     engine::Text* price = buy.object().transform().Find("Caption")->object().GetComponent<engine::Text>();
