@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text_file.h"
 #include "engine/input/input.h"
+#include "engine/input/navigation_sampling.h"
 #include "engine/input/pointer_sampling.h"
 #include "engine/input/scripted_input_source.h"
 #include "engine/physics/physics_system.h"
@@ -132,6 +133,9 @@ bool AddInput(engine::Runtime& runtime, const Options& options, engine::Platform
   }
   auto& ui = runtime.AddSystem(std::make_unique<engine::UiSystem>());
   ui.SetPointerSource([&input] { return engine::SamplePointers(input); });
+  ui.SetNavigationSource([&input, &runtime, sampler = engine::NavigationSampler{}]() mutable {
+    return sampler.Sample(input, runtime.time().realtimeSinceStartup());
+  });
   if (options.inputFile.empty()) return true;
   return input.AddSource(std::make_unique<engine::ScriptedInputSource>()).LoadFile(FindContentFile(options.inputFile));
 }
