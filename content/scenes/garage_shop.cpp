@@ -15,6 +15,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_kit.h"
 #include "game/garage/special_pack_controller.h"
 #include "game/garage/t_body_color_selection.h"
 #include "game/garage/upgrade_system.h"
@@ -94,13 +95,12 @@ void BuildGarageShop(engine::Scene& s) {
 
   const char* captions[] = {"CARS", "DRIVERS", "PAINT", "UPGRADE", "COINS", "OFFERS"};
   for (int i = 0; i < L::kTabCount; ++i) {
-    engine::Image& face =
-        hud::Panel(canvas, captions[i], engine::AnchorPreset::kTopLeft,
-                   {L::kTabFirstX - L::kTabWidth / 2 + L::kTabStep * static_cast<float>(i), L::kTabY + 30},
-                   {L::kTabWidth, 60}, {0.93f, 0.94f, 0.97f, 1}, nullptr, true);
-    hud::Label(face.object(), "Caption", engine::AnchorPreset::kMiddleCenter, {0, 0}, {L::kTabWidth, 60}, captions[i],
-               26, engine::TextAnchor::kMiddleCenter, {0.08f, 0.09f, 0.12f, 1});
-    auto& tab = face.object().AddComponent<engine::Button>();
+    auto& tab =
+        engine::MakeButton(canvas, captions[i],
+                           {engine::AnchorPreset::kTopLeft,
+                            {L::kTabFirstX - L::kTabWidth / 2 + L::kTabStep * static_cast<float>(i), L::kTabY + 30},
+                            {L::kTabWidth, 60}},
+                           {.label = captions[i], .fontSize = 26});
     game::SpecialPackController* packs = offers.offers;
     tab.onClick.Subscribe([show, i, packs] {
       show(i);

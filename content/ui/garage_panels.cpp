@@ -1,6 +1,7 @@
 #include "content/ui/garage_panels.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -18,9 +19,13 @@
 #include "engine/scene/transform.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/icon.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rounded_box.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/theme.h"
+#include "engine/ui/ui_kit.h"
 #include "game/flow/player_data.h"
 #include "game/garage/car_select_button_properties.h"
 #include "game/garage/character_chooser.h"
@@ -47,12 +52,10 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
 
-const Color kCard{0.11f, 0.12f, 0.16f, 0.92f};
-const Color kButton{0.93f, 0.94f, 0.97f, 1};
-const Color kButtonText{0.08f, 0.09f, 0.12f, 1};
-const Color kAccent{0.98f, 0.76f, 0.16f, 1};
-const Color kOwned{0.25f, 0.8f, 0.35f, 1};
-const Color kLocked{0.02f, 0.02f, 0.03f, 0.6f};
+const engine::Palette& Colors() {
+  return engine::Theme::Default().palette;
+}
+const Color kLocked{0.02f, 0.02f, 0.03f, 0.45f};
 
 const game::GarageCatalogue* Garage(SceneObject& any) {
   const game::GarageCatalogue* garage = game::GarageCatalogueOf(any.scene().runtime());
@@ -60,15 +63,18 @@ const game::GarageCatalogue* Garage(SceneObject& any) {
   return garage;
 }
 
-// A button with a caption; `color` is its face.
+// A themed button with a caption (its label child is "Label").
 engine::Button& TextButton(SceneObject& parent, std::string name, AnchorPreset preset, Vector2 position, Vector2 size,
-                           std::string caption, const Color& color = kButton, const Color& text = kButtonText) {
-  engine::Image& face = hud::Panel(parent, std::move(name), preset, position, size, color, nullptr, true);
-  auto& button = face.object().AddComponent<engine::Button>();
-  engine::Text& label = hud::Label(face.object(), "Caption", AnchorPreset::kMiddleCenter, {0, 0}, size,
-                                   std::move(caption), size.y * 0.42f, engine::TextAnchor::kMiddleCenter, text);
-  label.effect = engine::TextEffect::kNone;
-  return button;
+                           std::string caption, engine::ButtonStyle style = engine::ButtonStyle::kNormal,
+                           std::optional<engine::IconKind> icon = std::nullopt) {
+  return engine::MakeButton(parent, std::move(name), {preset, position, size},
+                            {.label = std::move(caption), .icon = icon, .style = style, .fontSize = size.y * 0.42f});
+}
+
+// A themed card.
+engine::RoundedBox& Card(SceneObject& parent, std::string name, AnchorPreset preset, Vector2 position, Vector2 size,
+                         engine::PanelStyle style = engine::PanelStyle::kSurface) {
+  return engine::MakePanel(parent, std::move(name), {preset, position, size}, style);
 }
 
 // A panel root filling its parent, inactive until the menu shows it.
@@ -84,13 +90,13 @@ engine::Button& ChoiceButton(SceneObject& row, int index, const std::string& cap
   engine::Button& button =
       TextButton(row, "Choice" + std::to_string(index), AnchorPreset::kBottomLeft, position, {112, 76}, caption);
   auto& markers = button.object().AddComponent<game::CarSelectButtonProperties>();
-  markers.ownPanel =
-      &hud::Panel(button.object(), "Owned", AnchorPreset::kTopRight, {-6, -6}, {16, 16}, kOwned, hud::DiscTexture())
-           .object();
+  markers.ownPanel = &hud::Panel(button.object(), "Owned", AnchorPreset::kTopRight, {-6, -6}, {16, 16},
+                                 Colors().positive, hud::DiscTexture())
+                          .object();
   markers.selectedPanel =
-      &hud::Panel(button.object(), "Selected", AnchorPreset::kBottomCenter, {0, 4}, {100, 6}, kAccent).object();
+      &hud::Panel(button.object(), "Selected", AnchorPreset::kBottomCenter, {0, 4}, {100, 6}, Colors().accent).object();
   engine::Image& shade = hud::Panel(button.object(), "Lock", AnchorPreset::kMiddleCenter, {0, 0}, {112, 76}, kLocked);
-  hud::Label(shade.object(), "LockLabel", AnchorPreset::kBottomCenter, {0, 4}, {112, 22}, "LOCKED", 16);
+  engine::MakeIcon(shade.object(), "LockIcon", {AnchorPreset::kTopLeft, {6, -6}, {24, 24}}, engine::IconKind::kLock);
   lock = &shade.object();
   markers.lockPanel = lock;
   return button;
@@ -110,7 +116,7 @@ class ChooserCaption : public engine::Component {
     if (!c || c->ID < 0 || c->ID >= static_cast<int>(names.size())) return;
     if (engine::Text* t = name.get()) t->text = names[static_cast<size_t>(c->ID)];
     if (engine::Text* t = price.get())
-      t->color = c->State(c->ID) == game::ChoiceState::kLocked ? Color(0.95f, 0.35f, 0.3f, 1) : kOwned;
+      t->color = c->State(c->ID) == game::ChoiceState::kLocked ? Colors().danger : Colors().positive;
   }
 };
 
@@ -173,11 +179,10 @@ C& ChooserPanel(SceneObject& root, const std::vector<std::string>& names, const 
     button.onClick.Subscribe(&chooser, [c = &chooser, index] { ShowItem(*c, index); });
   }
   engine::Text& name = hud::Label(root, "Name", AnchorPreset::kTopCenter, {0, -130}, {900, 70}, "", 56);
-  engine::Image& area =
-      hud::Panel(root, "PriceArea", AnchorPreset::kBottomRight, {-40, 150}, {420, 150}, kCard, nullptr, true);
+  engine::RoundedBox& area = Card(root, "PriceArea", AnchorPreset::kBottomRight, {-40, 150}, {420, 150});
   engine::Text& price = hud::Label(area.object(), "Price", AnchorPreset::kTopCenter, {0, -10}, {400, 60}, "", 48);
-  engine::Button& buy =
-      TextButton(area.object(), "Buy", AnchorPreset::kBottomCenter, {0, 12}, {300, 64}, "BUY", kAccent);
+  engine::Button& buy = TextButton(area.object(), "Buy", AnchorPreset::kBottomCenter, {0, 12}, {300, 64}, "BUY",
+                                   engine::ButtonStyle::kPrimary);
   buy.onClick.Subscribe(&chooser, [c = &chooser] { BuyShown(*c); });
   chooser.shopComponents.priceArea = &area.object();
   chooser.shopComponents.priceText = &price;
@@ -190,7 +195,8 @@ C& ChooserPanel(SceneObject& root, const std::vector<std::string>& names, const 
 }
 
 engine::Button* BackButton(SceneObject& root) {
-  return &TextButton(root, "Back", AnchorPreset::kTopLeft, {30, -110}, {180, 64}, "BACK");
+  return &TextButton(root, "Back", AnchorPreset::kTopLeft, {30, -110}, {200, 64}, "BACK", engine::ButtonStyle::kNormal,
+                     engine::IconKind::kBack);
 }
 
 // A kinematic display copy of a template: it neither falls nor rolls on the turntable.
@@ -210,13 +216,13 @@ WalletLabels BuildWalletLabels(SceneObject& parent) {
   WalletLabels out;
   engine::RectTransform& bar = hud::Node(parent, "Wallets", AnchorPreset::kTopRight, {-20, -20}, {620, 70});
   SceneObject& root = bar.object();
-  hud::Panel(root, "CoinIcon", AnchorPreset::kMiddleLeft, {0, 0}, {48, 48}, kAccent, hud::DiscTexture());
+  const engine::Palette& palette = engine::Theme::Default().palette;
+  engine::MakeIcon(root, "CoinIcon", {AnchorPreset::kMiddleLeft, {0, 0}, {52, 52}}, engine::IconKind::kCoin,
+                   palette.coin);
   engine::Text& coins = hud::Label(root, "Coins", AnchorPreset::kMiddleLeft, {60, 0}, {190, 60}, "0", 40,
                                    engine::TextAnchor::kMiddleLeft);
-  hud::Panel(root, "DiamondIcon", AnchorPreset::kMiddleLeft, {270, 0}, {40, 40}, {0.4f, 0.85f, 1.0f, 1})
-      .object()
-      .GetComponent<engine::RectTransform>()
-      ->localRotation = 45;
+  engine::MakeIcon(root, "DiamondIcon", {AnchorPreset::kMiddleLeft, {270, 0}, {52, 52}}, engine::IconKind::kDiamond,
+                   palette.diamond);
   engine::Text& diamonds = hud::Label(root, "Diamonds", AnchorPreset::kMiddleLeft, {325, 0}, {150, 60}, "0", 40,
                                       engine::TextAnchor::kMiddleLeft);
   auto& money = root.AddComponent<game::T_Money>();
@@ -226,7 +232,8 @@ WalletLabels BuildWalletLabels(SceneObject& parent) {
   gems.totalDiamondTexts = &diamonds;
   gems.UpdateDisplay();
   auto& gift = root.AddComponent<game::FreeReward>();
-  engine::Button& free = TextButton(root, "FreeCoins", AnchorPreset::kMiddleRight, {0, 0}, {130, 56}, "+2000");
+  engine::Button& free = TextButton(root, "FreeCoins", AnchorPreset::kMiddleRight, {0, 0}, {150, 56}, "+2000",
+                                    engine::ButtonStyle::kPrimary);
   free.onClick.Subscribe(&gift, [g = &gift] { g->Reward(); });
   auto& shown = root.AddComponent<FreeGiftButton>();
   shown.reward = &gift;
@@ -309,8 +316,8 @@ CharacterPanel BuildCharacterPanel(SceneObject& parent, const GarageModels& mode
   }
   auto& chooser = ChooserPanel<game::CharacterChooser>(root, names, prices, hooks);
   for (SceneObject* model : models.characters) chooser.Characters.push_back(model);
-  engine::Button& select =
-      TextButton(root, "Select", AnchorPreset::kBottomLeft, {40, 150}, {260, 64}, "SELECT", kAccent);
+  engine::Button& select = TextButton(root, "Select", AnchorPreset::kBottomLeft, {40, 150}, {260, 64}, "SELECT",
+                                      engine::ButtonStyle::kPrimary);
   select.onClick.Subscribe(&chooser, [c = &chooser] { c->SelectCharacter(); });
   out.back = BackButton(root);
   out.back->onClick.Subscribe(&chooser, [c = &chooser] { c->BackButton(); });
@@ -336,7 +343,7 @@ CustomisePanel BuildCustomisePanel(SceneObject& parent, const GarageHooks& hooks
     info.baseColor = s.color;
     info.id = static_cast<int>(i);
     info.Price = s.price;
-    hud::Panel(face.object(), "Frame", AnchorPreset::kBottomCenter, {0, 0}, {84, 6}, kButton);  // child 0
+    hud::Panel(face.object(), "Frame", AnchorPreset::kBottomCenter, {0, 0}, {84, 6}, Colors().text);  // child 0
     engine::Image& lock = hud::Panel(face.object(), "NotOwned", AnchorPreset::kMiddleCenter, {0, 0}, {84, 84},
                                      kLocked);  // child 1: the not-owned marker
     hud::Label(lock.object(), "Price", AnchorPreset::kMiddleCenter, {0, 0}, {84, 40}, std::to_string(s.price), 22);
@@ -347,13 +354,12 @@ CustomisePanel BuildCustomisePanel(SceneObject& parent, const GarageHooks& hooks
   }
 
   // The purchase window of a colour not owned.
-  engine::Image& window =
-      hud::Panel(root, "BuyWindow", AnchorPreset::kMiddleRight, {-60, 40}, {460, 320}, kCard, nullptr, true);
+  engine::RoundedBox& window = Card(root, "BuyWindow", AnchorPreset::kMiddleRight, {-60, 40}, {460, 320});
   hud::Label(window.object(), "Title", AnchorPreset::kTopCenter, {0, -16}, {440, 50}, "New paint", 40);
   engine::Text& price = hud::Label(window.object(), "Price", AnchorPreset::kTopCenter, {0, -76}, {440, 56}, "", 48);
   auto& shop = window.object().AddComponent<game::T_Shop>();
-  engine::Button& buy =
-      TextButton(window.object(), "Buy", AnchorPreset::kBottomLeft, {20, 96}, {200, 64}, "BUY", kAccent);
+  engine::Button& buy = TextButton(window.object(), "Buy", AnchorPreset::kBottomLeft, {20, 96}, {200, 64}, "BUY",
+                                   engine::ButtonStyle::kPrimary);
   engine::Button& advert =
       TextButton(window.object(), "Advert", AnchorPreset::kBottomRight, {-20, 96}, {200, 64}, "FREE (AD)");
   engine::Button& close =
@@ -385,7 +391,7 @@ UpgradePanel BuildUpgradePanel(SceneObject& parent) {
   out.root = &root;
   const game::GarageCatalogue* garage = Garage(parent);
   auto& upgrades = root.AddComponent<game::UpgradeSystem>();
-  engine::Image& card = hud::Panel(root, "Bars", AnchorPreset::kMiddleLeft, {40, 0}, {560, 360}, kCard);
+  engine::RoundedBox& card = Card(root, "Bars", AnchorPreset::kMiddleLeft, {40, 0}, {560, 360});
   const char* captions[] = {"TOP SPEED", "POWER", "BRAKE", "DRIFT"};
   engine::Ref<engine::Slider>* bars[] = {&upgrades.TopSpeed, &upgrades.Power, &upgrades.Brake, &upgrades.Drift};
   for (int k = 0; k < 4; ++k) {
@@ -394,7 +400,8 @@ UpgradePanel BuildUpgradePanel(SceneObject& parent) {
                engine::TextAnchor::kMiddleLeft);
     engine::Image& track = hud::Panel(card.object(), std::string(captions[k]) + " bar", AnchorPreset::kTopLeft,
                                       {220, y}, {310, 24}, {0.03f, 0.03f, 0.05f, 0.9f});
-    engine::Image& fill = hud::Panel(track.object(), "Fill", AnchorPreset::kMiddleLeft, {0, 0}, {0, 24}, kAccent);
+    engine::Image& fill =
+        hud::Panel(track.object(), "Fill", AnchorPreset::kMiddleLeft, {0, 0}, {0, 24}, Colors().accent);
     auto& slider = track.object().AddComponent<engine::Slider>();
     slider.interactable = false;
     slider.SetMaxValue(100);
@@ -418,7 +425,7 @@ CoinShopPanel BuildCoinShopPanel(SceneObject& parent) {
   CoinShopPanel out;
   SceneObject& root = PanelRoot(parent, "CoinShop");
   out.root = &root;
-  hud::Panel(root, "Card", AnchorPreset::kMiddleCenter, {0, 0}, {1160, 640}, kCard, nullptr, true);
+  Card(root, "Card", AnchorPreset::kMiddleCenter, {0, 0}, {1160, 640}).raycastTarget = true;
   hud::Label(root, "Title", AnchorPreset::kMiddleCenter, {0, 260}, {1100, 70}, "COIN SHOP", 56);
   if (!root.scene().runtime().FindFirst<game::AttributionEvents>(true))
     root.scene().CreateObject("AttributionEvents").AddComponent<game::AttributionEvents>();
@@ -431,20 +438,21 @@ CoinShopPanel BuildCoinShopPanel(SceneObject& parent) {
                                          &purchases.money500k};
   for (int i = 0; i < 4; ++i) {
     const float x = -405.0f + 270.0f * static_cast<float>(i);
-    engine::Image& pack = hud::Panel(root, "Pack" + std::to_string(amounts[i]), AnchorPreset::kMiddleCenter, {x, 40},
-                                     {240, 300}, {0.2f, 0.21f, 0.27f, 1});
-    hud::Panel(pack.object(), "Coin", AnchorPreset::kTopCenter, {0, -24}, {80, 80}, kAccent, hud::DiscTexture());
+    engine::RoundedBox& pack = Card(root, "Pack" + std::to_string(amounts[i]), AnchorPreset::kMiddleCenter, {x, 40},
+                                    {240, 300}, engine::PanelStyle::kInset);
+    engine::MakeIcon(pack.object(), "Coin", {AnchorPreset::kTopCenter, {0, -24}, {80, 80}}, engine::IconKind::kCoin,
+                     engine::Theme::Default().palette.coin);
     hud::Label(pack.object(), "Amount", AnchorPreset::kTopCenter, {0, -120}, {230, 50},
                engine::FormatGrouped(amounts[i]), 38);
-    engine::Button& buy =
-        TextButton(pack.object(), "Buy", AnchorPreset::kBottomCenter, {0, 16}, {200, 64}, "...", kAccent);
-    *labels[i] = buy.object().transform().Find("Caption")->object().GetComponent<engine::Text>();
+    engine::Button& buy = TextButton(pack.object(), "Buy", AnchorPreset::kBottomCenter, {0, 16}, {200, 64}, "...",
+                                     engine::ButtonStyle::kPrimary);
+    *labels[i] = buy.object().transform().Find("Label")->object().GetComponent<engine::Text>();
     const int amount = amounts[i];
     buy.onClick.Subscribe(&purchases, [p = &purchases, amount] { p->buyMoney(amount); });
   }
   engine::Button& noAds = TextButton(root, "NoAds", AnchorPreset::kMiddleCenter, {-200, -200}, {360, 70}, "...");
   hud::Label(root, "NoAdsCaption", AnchorPreset::kMiddleCenter, {-200, -150}, {360, 36}, "NO ADVERTS", 28);
-  purchases.NoAds = noAds.object().transform().Find("Caption")->object().GetComponent<engine::Text>();
+  purchases.NoAds = noAds.object().transform().Find("Label")->object().GetComponent<engine::Text>();
   noAds.onClick.Subscribe(&purchases, [p = &purchases] { p->noAds(); });
   engine::Button& restore =
       TextButton(root, "Restore", AnchorPreset::kMiddleCenter, {200, -200}, {360, 70}, "RESTORE PURCHASES");
@@ -473,8 +481,8 @@ SpecialOffersPanel BuildSpecialOffersPanel(SceneObject& parent) {
   const char* packs[] = {"LuxuryPack", "RetroPack", "SportPack"};
   const char* titles[] = {"LUXURY PACK", "RETRO PACK", "SPORT PACK"};
   for (int i = 0; i < 3; ++i) {
-    engine::Image& card =
-        hud::Panel(root, packs[i], AnchorPreset::kMiddleCenter, {0, 0}, {820, 520}, kCard, nullptr, true);
+    engine::RoundedBox& card = Card(root, packs[i], AnchorPreset::kMiddleCenter, {0, 0}, {820, 520});
+    card.raycastTarget = true;
     hud::Label(card.object(), "Title", AnchorPreset::kTopCenter, {0, -30}, {780, 70}, titles[i], 56);
     std::string cars;
     for (int car : game::GrantOnPurchase(packs[i], 0).cars) {
@@ -486,9 +494,9 @@ SpecialOffersPanel BuildSpecialOffersPanel(SceneObject& parent) {
     hud::Label(card.object(), "Cars", AnchorPreset::kTopCenter, {0, -140}, {780, 60}, cars, 44);
     hud::Label(card.object(), "Coins", AnchorPreset::kTopCenter, {0, -220}, {780, 50},
                "+ " + engine::FormatGrouped(game::kCarPackCoins) + " coins", 36);
-    engine::Button& buy =
-        TextButton(card.object(), "Buy", AnchorPreset::kBottomCenter, {0, 40}, {320, 80}, "...", kAccent);
-    engine::Text* price = buy.object().transform().Find("Caption")->object().GetComponent<engine::Text>();
+    engine::Button& buy = TextButton(card.object(), "Buy", AnchorPreset::kBottomCenter, {0, 40}, {320, 80}, "...",
+                                     engine::ButtonStyle::kPrimary);
+    engine::Text* price = buy.object().transform().Find("Label")->object().GetComponent<engine::Text>();
     if (purchases) {
       engine::Ref<engine::Text>& slot = i == 0   ? purchases->LuxuryPackPriceText
                                         : i == 1 ? purchases->RetroPacksPriceText
