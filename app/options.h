@@ -21,22 +21,22 @@ struct Options {
   std::filesystem::path screenshot;    // write a PNG of the last frame (--frames, default 60) and exit
   int windowWidth = 1280;              // window size (px)
   int windowHeight = 720;
-  std::filesystem::path inputFile;      // a scripted input timeline instead of (or with) the devices
-  bool mobile = false;                  // play the phone layout: mobile platform, mouse as touch
-  std::filesystem::path audioOut;       // also write the mixed sound to this WAV file
-  std::filesystem::path driveFile;      // a drive file (JSON control keys) drives the car
-  std::filesystem::path telemetryFile;  // the car's telemetry, one JSON line per row
-  int telemetryEvery = 1;               // physics steps per telemetry row
-  std::string car;                      // car on the proving ground (default: the drive's, else Hatch)
-  bool autopilot = false;               // a race driver takes the player's car
-  std::optional<int> quality;           // graphics quality level (0 Low, 1 Medium, 2 High), stored for later runs
-  std::optional<LevelCommand> levels;   // --levels: a level-store command instead of the game
-  std::filesystem::path levelsDir;      // level files of --levels, the runner demo, the editor; empty: the checkout's
-  int editLevel = 0;                    // --edit-level: open this level in the level editor
-  std::string storeAnswer = "ask";      // --store: how purchases are answered (ask, approve, decline, fail)
-  bool offline = false;                 // play a device with no network (remote configuration, shop)
-  std::optional<int> careerLevel;       // --level: written to "CurrentLevel" before the first scene
-  bool quiet = false;                   // log errors only
+  std::filesystem::path inputFile;     // a scripted input timeline instead of (or with) the devices
+  bool mobile = false;                 // play the phone layout: mobile platform, mouse as touch
+  std::filesystem::path audioOut;      // also write the mixed sound to this WAV file
+  std::filesystem::path driveFile;     // a drive file (JSON control keys) drives the car
+  std::filesystem::path telemetryFile; // the car's telemetry, one JSON line per row
+  int telemetryEvery = 1;              // physics steps per telemetry row
+  std::string car;                     // car on the proving ground (default: the drive's, else Hatch)
+  bool autopilot = false;              // a race driver takes the player's car
+  std::optional<int> quality;          // graphics quality level (0 Low, 1 Medium, 2 High), stored for later runs
+  std::optional<LevelCommand> levels;  // --levels: a level-store command instead of the game
+  std::filesystem::path levelsDir;     // level files of --levels, the runner demo, the editor; empty: the checkout's
+  int editLevel = 0;                   // --edit-level: open this level in the level editor
+  std::string storeAnswer = "ask";     // --store: ask, approve, decline or fail each purchase
+  bool offline = false;                // play a device with no network (remote configuration, shop)
+  std::optional<int> careerLevel;      // --level: written to "CurrentLevel" before the first scene
+  bool quiet = false;                  // log errors only
   bool help = false;
 };
 

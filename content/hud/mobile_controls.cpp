@@ -83,7 +83,7 @@ game::SteerWheelControls& AddWheelScheme(engine::SceneObject& parent) {
                                   kControlColor, hud::RingTexture(0.72f), true);
   rim.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
   hud::Panel(rim.object(), "Hub", AnchorPreset::kMiddleCenter, {}, {110, 110}, kControlColor, hud::DiscTexture());
-  hud::Panel(rim.object(), "Spoke", AnchorPreset::kMiddleCenter, {0, 100}, {22, 90}, {1, 1, 1, 0.4f});
+  hud::Panel(rim.object(), "Spoke", AnchorPreset::kMiddleCenter, {0, 100}, {22, 90}, {1, 1, 1, 0.4f}).cornerRadius = 11;
   controls.SteerWheel = &rim.object().AddComponent<game::SteerWheelUI>();
   return controls;
 }
@@ -113,6 +113,7 @@ void BuildMobileControls(engine::SceneObject& root) {
   ui.AllControls = {&AddButtonScheme(panel), &AddWheelScheme(panel), &AddTiltScheme(panel)};
 
   // Scheme switch at the top centre, showing the visible scheme's name.
+  // A blank label for now: the scheme's name goes there.
   engine::Button& next = Control<engine::Button>(panel, "NextControl", AnchorPreset::kTopCenter, {0, -24}, {320, 80},
                                                  " ", std::nullopt, 26);
   ui.SelectNextControl = &next;
@@ -150,6 +151,7 @@ void BuildMobileControls(engine::SceneObject& root) {
         &CommandButton(drawer.object(), entries[i].name, entries[i].label, AnchorPreset::kTopLeft, at);
   }
   // The frame-rate switch: a strip along the bottom of the drawer.
+  // Its label shows the frame-rate cap, written by the switch.
   engine::Button& fps = Control<engine::Button>(drawer.object(), "TargetFrame", AnchorPreset::kTopLeft, {10, -220},
                                                 {540, 40}, " ", std::nullopt, 24);
   auto& frameSwitch = fps.object().AddComponent<game::TargetFrameSwitch>();

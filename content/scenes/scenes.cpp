@@ -4,6 +4,7 @@
 #include "content/scenes/career.h"
 #include "content/scenes/consent_scene.h"
 #include "content/scenes/crash_test.h"
+#include "content/scenes/garage_shop.h"
 #include "content/scenes/level_editor.h"
 #include "content/scenes/main_menu.h"
 #include "content/scenes/race_track.h"
@@ -29,6 +30,7 @@ void RegisterScenes(engine::SceneRegistry& scenes) {
   scenes.Add(ConsentSceneLayout::kBuildIndex, ConsentSceneLayout::kName, BuildConsentScene);
   scenes.Add(LoaderSceneLayout::kBuildIndex, LoaderSceneLayout::kName, BuildLoaderScene);
   scenes.Add(CareerLayout::kBuildIndex, CareerLayout::kName, BuildCareer);
+  scenes.Add(GarageShopLayout::kBuildIndex, GarageShopLayout::kName, BuildGarageShop);
 }
 
 }  // namespace content

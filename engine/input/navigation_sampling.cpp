@@ -21,7 +21,7 @@ constexpr Directions kDirections[] = {
     {KeyCode::DownArrow, kPadDown, {0, -1}},
 };
 
-// The held direction, horizontal first: keys and d-pads, then the strongest stick.
+// The held direction, horizontal first: keys and d-pads, then the first stick pushed past the threshold.
 Vector2Int Held(const Input& input, float threshold) {
   for (const Directions& d : kDirections)
     if (input.GetKey(d.key) || input.GetKey(JoystickButtonKey(d.padButton))) return d.direction;

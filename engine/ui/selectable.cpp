@@ -34,6 +34,9 @@ void Selectable::ApplyTransition(bool instant) {
   if (shownValid_ && s == shown_ && !instant) return;
   shown_ = s;
   shownValid_ = true;
+  const Color content(1, 1, 1, s == SelectionState::kDisabled ? colors.disabledColor.a : 1);
+  for (const Ref<Graphic>& c : contentGraphics)
+    if (Graphic* cg = c.get()) cg->CrossFadeTint(content, instant ? 0 : colors.fadeDuration);
   Graphic* g = transitionGraphic();
   if (!g || !colorTransition) return;
   Color c = colors.normalColor;
@@ -119,6 +122,8 @@ void Selectable::OnDisable() {
   ShowFocusIndicator();
   if (Graphic* g = transitionGraphic())
     g->CrossFadeTint(colorTransition ? colors.normalColor * colors.colorMultiplier : Color::White(), 0);
+  for (const Ref<Graphic>& c : contentGraphics)
+    if (Graphic* cg = c.get()) cg->CrossFadeTint(Color::White(), 0);
 }
 
 void Selectable::OnFrame() {

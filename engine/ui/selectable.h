@@ -46,7 +46,9 @@ class Selectable : public Component,
   ColorBlock colors;
   Ref<Graphic> targetGraphic;   // none: the Graphic on this object
   Ref<Graphic> focusIndicator;  // enabled only while the widget has the focus (a focus ring)
-  Navigation navigation;        // how the keyboard / game-pad focus reaches and leaves it
+  // Drawn on the face (label, icon): they fade to the disabled colour's alpha with the widget.
+  std::vector<Ref<Graphic>> contentGraphics;
+  Navigation navigation;  // how the keyboard / game-pad focus reaches and leaves it
 
   Event<const PointerEventData&> onPointerEnter;
   Event<const PointerEventData&> onPointerExit;

@@ -135,12 +135,13 @@ void StyleAsButton(Selectable& widget, Vector2 size, const ButtonSpec& spec, con
       labelInset = left + iconSide;
       labelPlace = {AnchorPreset::kStretchAll, {labelInset * 0.5f, 0}, {-labelInset, 0}};
     }
-    MakeIcon(o, "Icon", at, *spec.icon, ink, theme);
+    widget.contentGraphics.push_back(&MakeIcon(o, "Icon", at, *spec.icon, ink, theme));
   }
   if (!spec.label.empty()) {
     Text& label = MakeLabel(o, "Label", labelPlace, spec.label, TextRole::kButton, TextAnchor::kMiddleCenter, theme);
     label.fontSize = fontSize;
     label.color = ink;
+    widget.contentGraphics.push_back(&label);
     if (spec.style == ButtonStyle::kPrimary) label.effect = TextEffect::kNone;
   }
 }

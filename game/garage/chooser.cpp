@@ -58,7 +58,8 @@ int Chooser::StoredSelection() const {
 }
 
 ChoiceState Chooser::State(int i) const {
-  if (IsOwned(i)) return i == StoredSelection() ? ChoiceState::kSelected : ChoiceState::kOwned;
+  // The raw stored index: asked every frame by the panels, so no warnings here.
+  if (IsOwned(i)) return i == Read(runtime().store(), SelectionKey()) ? ChoiceState::kSelected : ChoiceState::kOwned;
   const T_Money* wallet = shopComponents.tMoney.get();
   const int balance = wallet ? wallet->GetMoney() : Read(runtime().store(), keys::kCoins);
   return balance >= Price(i) ? ChoiceState::kAffordable : ChoiceState::kLocked;

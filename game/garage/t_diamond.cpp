@@ -1,10 +1,10 @@
 #include "game/garage/t_diamond.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/input/input.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene_object.h"
@@ -15,15 +15,9 @@ namespace game {
 
 namespace {
 
+// The "###,###,###,###" pattern: grouped by threes, nothing at all for 0.
 std::string Grouped(long long amount) {
-  if (amount == 0) return "";
-  std::string digits = std::to_string(std::llabs(amount));
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return amount < 0 ? "-" + out : out;
+  return amount == 0 ? "" : engine::FormatGrouped(amount);
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ void VehicleChooser::UnSelectCar() {
   engine::Log::Info("{0} Numaral\u0131 ara\u00e7 se\u00e7ilmedi", ID);
 }
 
+void VehicleChooser::loadScene(int i) {
+  runtime().LoadScene(i);
+}
+
 void VehicleChooser::CustomizeButtonsState(bool State) {
   for (const auto& entry : carCustomizeButtons)
     if (engine::SceneObject* o = entry.get()) o->SetActive(State);

@@ -27,6 +27,7 @@ class VehicleChooser : public Chooser {
   void UnSelectCar();
   void BuyCar() { Buy(); }
   void CustomizeButtonsState(bool State);
+  void loadScene(int i);
 
  protected:
   const std::vector<engine::Ref<engine::SceneObject>>& Models() const override { return vehicles; }

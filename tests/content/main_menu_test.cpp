@@ -1,7 +1,7 @@
 // The boot, consent and main-menu scenes as the app runs them headless: the committed input file
-// clicks from a first launch through the consent question, the car shop (and its advert), the mode
-// select and level 1 into a running career level; the keys and a game-pad work the menu too.
-//   crumple --headless --input content/inputs/menu_career.json --frames 1300
+// clicks from a first launch through the consent question, the car shop (its advert, buying car 2),
+// the mode select and level 1 into a running career level; the keys work the menu too.
+//   crumple --headless --input content/inputs/menu_career.json --frames 1400
 #include "content/scenes/main_menu.h"
 
 #include <gtest/gtest.h>
@@ -97,10 +97,11 @@ struct Game {
     engine::SceneObject* o = rt.FindByName(name);
     return o && o->activeInHierarchy();
   }
+  bool Shown(const engine::Ref<engine::SceneObject>& panel) { return panel && panel->activeInHierarchy(); }
   game::MenuCanvasManager* Menu() { return rt.FindFirst<game::MenuCanvasManager>(); }
 };
 
-TEST(MainMenu, TheCommittedInputClicksFromAFirstLaunchIntoCareerLevelOne) {
+TEST(MainMenu, TheCommittedInputClicksFromAFirstLaunchThroughABuyIntoCareerLevelOne) {
   Game g;
   ASSERT_TRUE(g.script->LoadFile(std::filesystem::path(ContentDir()) / "inputs" / "menu_career.json"));
   ASSERT_TRUE(g.rt.LoadScene(0));
@@ -110,21 +111,25 @@ TEST(MainMenu, TheCommittedInputClicksFromAFirstLaunchIntoCareerLevelOne) {
   g.Until(150);
   ASSERT_EQ(g.rt.activeScene().name(), MainMenuLayout::kName);
   EXPECT_EQ(game::Read(g.rt.store(), game::keys::kUseUserContent), "True");
-  EXPECT_TRUE(g.Shown("MainMenuPanel"));
+  EXPECT_TRUE(g.Shown(g.Menu()->MainMenuPanel));
 
   g.Until(530);  // GARAGE, then the advert closed
-  EXPECT_TRUE(g.Shown("CarShopPanel"));
+  EXPECT_TRUE(g.Shown(g.Menu()->CarShopPanel));
   EXPECT_EQ(g.Menu()->topBarText(), "CAR SHOP");
-  g.Until(620);  // BACK, PLAY
-  EXPECT_FALSE(g.Shown("CarShopPanel"));
-  EXPECT_TRUE(g.Shown("SelectModePanel"));
-  g.Until(700);  // CAREER, level 1
-  EXPECT_TRUE(g.Shown("LoadingPanel"));
+  EXPECT_EQ(game::Read(g.rt.store(), game::keys::kCoins), 7000) << "the first garage visit's gift";
+  g.Until(620);  // car 2, BUY
+  EXPECT_TRUE(game::IsOwned(g.rt.store(), game::CarIdKey(1)));
+  EXPECT_EQ(game::Read(g.rt.store(), game::keys::kCoins), 7000 - 2500);
+  g.Until(700);  // BACK, PLAY
+  EXPECT_FALSE(g.Shown(g.Menu()->CarShopPanel));
+  EXPECT_TRUE(g.Shown(g.Menu()->SelectModePanel));
+  g.Until(780);  // CAREER, level 1
+  EXPECT_TRUE(g.Shown(g.Menu()->LoadingPanel));
   EXPECT_EQ(game::Read(g.rt.store(), game::keys::kCurrentLevel), 0);
 
-  g.Until(900);
+  g.Until(980);
   ASSERT_EQ(g.rt.activeScene().name(), "career");
-  g.Until(1250);
+  g.Until(1330);
   game::GameController* gc = game::GameController::Instance(g.rt);
   ASSERT_NE(gc, nullptr);
   ASSERT_NE(gc->PlayerCar1(), nullptr);
@@ -140,24 +145,24 @@ TEST(MainMenu, KeysMoveTheFocusPressAndGoBack) {
   auto focused = [ui]() -> std::string { return ui->focused() ? ui->focused()->object().name() : "nothing"; };
   EXPECT_EQ(focused(), "PLAY") << "the menu opens on its main action";
   g.Tap(engine::KeyCode::Return);
-  EXPECT_TRUE(g.Shown("SelectModePanel"));
-  EXPECT_FALSE(g.Shown("MainMenuPanel"));
+  EXPECT_TRUE(g.Shown(g.Menu()->SelectModePanel));
+  EXPECT_FALSE(g.Shown(g.Menu()->MainMenuPanel));
   EXPECT_EQ(focused(), "CAREER");
   g.Tap(engine::KeyCode::DownArrow);
   EXPECT_EQ(focused(), "FREE MODE");
   g.Tap(engine::KeyCode::Escape);
-  EXPECT_FALSE(g.Shown("SelectModePanel"));
-  EXPECT_TRUE(g.Shown("MainMenuPanel"));
+  EXPECT_FALSE(g.Shown(g.Menu()->SelectModePanel));
+  EXPECT_TRUE(g.Shown(g.Menu()->MainMenuPanel));
   EXPECT_EQ(focused(), "PLAY") << "back on the menu, never on a hidden button";
   g.Tap(engine::KeyCode::DownArrow);
   g.Tap(engine::KeyCode::DownArrow);
   EXPECT_EQ(focused(), "CUSTOMIZE");
   g.Tap(engine::KeyCode::Return);
-  EXPECT_TRUE(g.Shown("CustomizePanel"));
+  EXPECT_TRUE(g.Shown(g.Menu()->CustomizePanel));
   EXPECT_EQ(g.Menu()->topBarText(), "CUSTOMIZE");
   g.Tap(engine::KeyCode::Escape);
   EXPECT_EQ(g.Menu()->topBarText(), "GARAGE");
-  EXPECT_TRUE(g.Shown("MainMenuPanel"));
+  EXPECT_TRUE(g.Shown(g.Menu()->MainMenuPanel));
 }
 
 TEST(MainMenu, FreeModeLoadsTheFreeDrive) {

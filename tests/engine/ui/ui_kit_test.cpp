@@ -83,6 +83,15 @@ TEST(UiKit, ButtonIsAWhiteFaceTintedByItsStateWithAHiddenFocusRing) {
   b.interactable = false;
   b.OnFrame();
   EXPECT_FALSE(ring->enabled()) << "a disabled button shows no focus";
+  b.colors.fadeDuration = 0;
+  b.interactable = true;
+  b.OnFrame();
+  b.interactable = false;
+  b.OnFrame();
+  EXPECT_FLOAT_EQ(label->drawColor().a, w.theme.primaryButton.disabledColor.a) << "the label fades with its button";
+  b.interactable = true;
+  b.OnFrame();
+  EXPECT_FLOAT_EQ(label->drawColor().a, 1);
 }
 
 TEST(UiKit, IconAndLabelShareTheButtonSideBySideOrStacked) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/input.h"
+#include "engine/input/scripted_input_source.h"
 #include "engine/run/runtime.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
@@ -148,6 +150,24 @@ TEST(WalletTest, TheDevelopmentKeysAreNotInThisBuild) {
   EXPECT_FALSE(kDevelopmentKeys) << "H (wipe the store) and R (30000 diamonds) belong to development builds only";
   Rig r;
   EXPECT_FALSE(r.diamonds->developmentKeys);
+}
+
+TEST(WalletTest, DevelopmentKeysWipeTheStoreAndAddDiamondsWhereSwitchedOn) {
+  for (bool on : {false, true}) {
+    Rig r;
+    auto& input = r.rt.AddSystem(std::make_unique<engine::Input>());
+    auto& script = input.AddSource(std::make_unique<engine::ScriptedInputSource>());
+    ASSERT_TRUE(script.Load(R"({"events": [
+      {"frame": 2, "type": "key", "key": "r", "down": true}, {"frame": 3, "type": "key", "key": "r", "down": false},
+      {"frame": 5, "type": "key", "key": "h", "down": true}, {"frame": 6, "type": "key", "key": "h", "down": false}]})"));
+    r.diamonds->developmentKeys = on;
+    r.rt.store().SetInt("Coins", 500);
+    r.Run(4 * kDt);
+    EXPECT_EQ(r.rt.store().GetInt("Diamonds"), on ? 30000 : 0);
+    EXPECT_EQ(r.diamondLabel->text, "0") << "R leaves the label alone";
+    r.Run(3 * kDt);
+    EXPECT_EQ(r.rt.store().GetInt("Coins"), on ? 0 : 500) << "H deletes everything";
+  }
 }
 
 TEST(WalletTest, TheFirstCoinWalletIsTheInstanceUntilItGoes) {
