@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,7 +78,7 @@ class MenuTest : public ::testing::Test {
 TEST_F(MenuTest, EachSwitchShowsAndHidesItsPanelsAndSetsTheTopBar) {
   struct Step {
     const char* what;
-    void (MenuCanvasManager::*op)(int);
+    std::function<void(MenuCanvasManager&, int)> op;
     int value;
     Panels changed;  // panels whose state the step sets, with that state
     const char* topBar;
@@ -129,7 +130,7 @@ TEST_F(MenuTest, EachSwitchShowsAndHidesItsPanelsAndSetsTheTopBar) {
   Panels expected = Shown();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    (m->*step.op)(step.value);
+    step.op(*m, step.value);
     for (const auto& [name, shown] : step.changed) expected[name] = shown;
     EXPECT_EQ(Shown(), expected);
     EXPECT_EQ(m->topBarText(), step.topBar);
