@@ -198,6 +198,7 @@ void BuildMainMenu(engine::Scene& s) {
   const menu::ButtonColumn main = menu::BuildButtonColumn(
       canvas, "MainMenuPanel", {"PLAY", "GARAGE", "CUSTOMIZE", "COIN SHOP", "OFFERS", "RATE US", "QUIT"}, true);
   m.MainMenuPanel = main.root;
+  main.buttons[0]->object().AddComponent<game::ImageAnimationScript>();  // PLAY breathes
   const menu::ButtonColumn modes =
       menu::BuildButtonColumn(canvas, "SelectModePanel", {"CAREER", "FREE MODE", "BACK"}, true);
   modes.root->SetActive(false);
