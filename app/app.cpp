@@ -26,6 +26,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/sdl_audio_device.h"
 #include "engine/platform/sdl_input_source.h"
+#include "engine/platform/sdl_url_opener.h"
 #include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene_registry.h"
@@ -34,12 +35,18 @@
 #include "engine/services/analytics_system.h"
 #include "engine/services/local_advert_service.h"
 #include "engine/services/local_analytics_service.h"
+#include "engine/services/local_rating_service.h"
+#include "engine/services/local_remote_config_service.h"
+#include "engine/services/local_store_service.h"
+#include "engine/services/url_opener.h"
 #include "engine/storage/data_dir.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
 #include "game/ai/autopilot.h"
 #include "game/core/settings.h"
+#include "game/flow/player_data.h"
+#include "game/flow/settings_menu.h"
 #include "game/flow/start_quality.h"
 #include "game/services/ads_settings.h"
 
@@ -174,6 +181,22 @@ bool FinishOutputs(content::DriveSession& drive, engine::WavFileAudioDevice* rec
   return telemetry && audio;
 }
 
+// Purchases, rating prompts and remote configuration: local services of ours until a phone build
+// brings the vendors' SDKs.
+void AddStoreServices(engine::Runtime& runtime, const Options& options, const std::filesystem::path& dataDir) {
+  const std::filesystem::path settings = std::filesystem::path(content::ContentDir()) / "settings";
+  auto store =
+      std::make_unique<engine::LocalStoreService>(runtime, engine::LoadStoreCatalogue(settings / "store.json"),
+                                                  engine::KeyValueStore::Open(dataDir / engine::kStoreLedgerFileName));
+  store->answer = engine::ParseStoreAnswer(options.storeAnswer).value_or(engine::StoreAnswer::kAsk);
+  runtime.AddSystem(std::make_unique<engine::StoreSystem>(std::move(store)));
+  runtime.AddSystem(std::make_unique<engine::RatingSystem>(std::make_unique<engine::LocalRatingService>(runtime)));
+  auto remote = std::make_unique<engine::LocalRemoteConfigService>(std::vector<std::filesystem::path>{
+      dataDir / engine::kRemoteConfigFileName, settings / engine::kRemoteConfigFileName});
+  remote->offline = options.offline;
+  runtime.AddSystem(std::make_unique<engine::RemoteConfigSystem>(std::move(remote)));
+}
+
 }  // namespace
 
 std::string HelpText() {
@@ -221,6 +244,7 @@ int Run(const Options& given) {
   runtime.AddSystem(std::make_unique<engine::TweenSystem>());
   engine::WavFileAudioDevice* recording = nullptr;
   runtime.AddSystem(std::make_unique<engine::AudioSystem>(OpenAudio(options, platform != nullptr, recording)));
+  game::ApplyStoredVolumes(runtime);
   if (platform)
     runtime.AddSystem(platform->CreateRenderSystem());
   else
@@ -233,10 +257,17 @@ int Run(const Options& given) {
       std::make_unique<engine::LocalAnalyticsService>(dataDir / engine::kAnalyticsFileName),
       std::make_unique<engine::LocalAttributionService>(dataDir / engine::kAttributionFileName)));
   game::LoadAdsSettings(runtime, std::filesystem::path(content::ContentDir()) / "settings" / "ads.json");
+  AddStoreServices(runtime, options, dataDir);
+  // A browser only for a player at a window; scripted and headless runs log the page instead.
+  if (platform && options.screenshot.empty() && options.inputFile.empty())
+    runtime.AddSystem(std::make_unique<engine::UrlOpenerSystem>(std::make_unique<engine::SdlUrlOpener>()));
+  else
+    runtime.AddSystem(std::make_unique<engine::UrlOpenerSystem>(std::make_unique<engine::LoggingUrlOpener>()));
 
   content::Register(runtime);
   UseLevelsDir(runtime, options.levelsDir);
   UseEditLevel(runtime, options.editLevel);
+  if (options.careerLevel) game::Write(runtime.store(), game::keys::kCurrentLevel, *options.careerLevel);
   if (!CheckChoices(runtime, options)) return 2;
   if (options.onFoot) runtime.resources().Add(content::OnFootStart::kName, std::make_shared<content::OnFootStart>());
   content::DriveSession drive;

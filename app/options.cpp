@@ -36,6 +36,10 @@ std::string Usage() {
          "  --levels-dir DIR    level files of --levels, the runner demo and the level editor\n"
          "                      (default content/resources/LevelForge of the checkout)\n"
          "  --edit-level N      open level N in the level editor (scene level-editor)\n"
+         "  --store ask|approve|decline|fail\n"
+         "                      how purchases are answered (default ask: a confirmation)\n"
+         "  --offline           play a device with no network\n"
+         "  --level N           play career level N (0-based; scene career unless --scene)\n"
          "  --quiet             log errors only\n"
          "  --help              this text\n";
 }
@@ -58,6 +62,16 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       o.headless = true;
     } else if (flag == "--quiet") {
       o.quiet = true;
+    } else if (flag == "--offline") {
+      o.offline = true;
+    } else if (flag == "--store") {
+      auto v = value();
+      if (!v) break;
+      if (*v != "ask" && *v != "approve" && *v != "decline" && *v != "fail") {
+        bad(*v);
+        break;
+      }
+      o.storeAnswer = std::string(*v);
     } else if (flag == "--autopilot") {
       o.autopilot = true;
     } else if (flag == "--on-foot") {
@@ -77,6 +91,16 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       }
       o.editLevel = *n;
       if (o.scene.empty()) o.scene = "level-editor";
+    } else if (flag == "--level") {
+      auto v = value();
+      if (!v) break;
+      auto n = engine::ParseInt(*v);
+      if (!n || *n < 0) {
+        bad(*v);
+        break;
+      }
+      o.careerLevel = *n;
+      if (o.scene.empty()) o.scene = "career";
     } else if (flag == "--levels-dir") {
       auto v = value();
       if (!v) break;

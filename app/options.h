@@ -34,6 +34,9 @@ struct Options {
   std::optional<LevelCommand> levels;  // --levels: a level-store command instead of the game
   std::filesystem::path levelsDir;     // level files of --levels, the runner demo, the editor; empty: the checkout's
   int editLevel = 0;                   // --edit-level: open this level in the level editor
+  std::string storeAnswer = "ask";     // --store: ask, approve, decline or fail each purchase
+  bool offline = false;                // play a device with no network (remote configuration, shop)
+  std::optional<int> careerLevel;      // --level: written to "CurrentLevel" before the first scene
   bool quiet = false;                  // log errors only
   bool help = false;
 };

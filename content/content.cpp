@@ -14,6 +14,7 @@
 #include "content/vehicles/trailer_template.h"
 #include "engine/audio/audio_system.h"
 #include "engine/run/runtime.h"
+#include "game/garage/garage_catalogue.h"
 
 namespace content {
 
@@ -30,6 +31,7 @@ void Register(engine::Runtime& runtime) {
   kit::NameLayers(runtime);
   RegisterVehicleEffects(runtime);
   RegisterLevelTriggers(runtime);
+  game::LoadGarageCatalogue(runtime, std::filesystem::path(ContentDir()) / "settings" / "garage.json");
   RegisterCars(runtime);
   RegisterTrailers(runtime);
   RegisterBikes(runtime);

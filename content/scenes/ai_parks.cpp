@@ -102,12 +102,12 @@ void BuildDriftPark(engine::Scene& s) {
   auto orange = kit::Lit({0.95f, 0.45f, 0.08f, 1}, "Cone");
   for (const Vector3& p : points) kit::Visual(s, "Cone", cone, orange, p * 0.8f + Vector3(0, 0.35f, 0));
 
-  const std::vector<engine::Template> cars = Cars(s.runtime());
+  std::vector<engine::Template> cars = Cars(s.runtime());
   if (cars.empty()) {
     engine::Log::Error("drift-park: no cars to place");
     return;
   }
-  const int chosen = std::max(0, game::SelectedCarIndex(s.runtime(), static_cast<int>(cars.size()), "drift-park"));
+  const int chosen = std::max(0, kit::ChosenCarIndex(s.runtime(), cars, "drift-park"));
   game::CarController* player = Place(s, cars[static_cast<size_t>(chosen)], L::DriftPlayerStart(), 0.0f);
   // Only a car driven at the rear holds a slide on the throttle: the drifter is the first such car
   // after the player's, the player's own last, kept whatever drives it.
@@ -139,12 +139,12 @@ void BuildPursuit(engine::Scene& s) {
   for (float z = -180.0f; z <= 180.0f; z += 12.0f)
     kit::Visual(s, "Dash", engine::MakeBox({0.3f, 0.02f, 4.0f}), paint, {0, L::kTop + 0.01f, z});
 
-  const std::vector<engine::Template> cars = Cars(s.runtime());
+  std::vector<engine::Template> cars = Cars(s.runtime());
   if (cars.empty()) {
     engine::Log::Error("pursuit: no cars to place");
     return;
   }
-  const int chosen = std::max(0, game::SelectedCarIndex(s.runtime(), static_cast<int>(cars.size()), "pursuit"));
+  const int chosen = std::max(0, kit::ChosenCarIndex(s.runtime(), cars, "pursuit"));
   game::CarController* player = Place(s, cars[static_cast<size_t>(chosen)], L::PursuitPlayerStart(), 0.0f);
   if (game::CarController* chaser =
           Place(s, cars[static_cast<size_t>(chosen + 1) % cars.size()], L::ChaserStart(), 90.0f)) {

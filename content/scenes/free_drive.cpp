@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "content/hud/fuel_bar.h"
 #include "content/kit/level_triggers.h"
+#include "content/player/driver_seat.h"
 #include "content/player/player_templates.h"
 #include "content/player/walker.h"
+#include "content/scenes/career.h"
 #include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
@@ -32,7 +35,6 @@
 #include "engine/scene/scene_object.h"
 #include "game/core/settings.h"
 #include "game/player/vehicle_loader.h"
-#include "game/services/attribution_level_events.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/ground_entity.h"
@@ -187,7 +189,7 @@ game::CarController* PlaceCars(engine::Scene& s, const Vector3& start) {
     return nullptr;
   }
   const int count = static_cast<int>(cars.size());
-  int chosen = std::max(0, game::SelectedCarIndex(runtime, count, "free-drive"));
+  int chosen = std::max(0, kit::ChosenCarIndex(runtime, cars, "free-drive"));
   if (runtime.resources().Has(ProvingGroundSetup::kName))
     if (auto setup = runtime.resources().Get<ProvingGroundSetup>(ProvingGroundSetup::kName); setup && setup->CarGiven)
       for (int i = 0; i < count; ++i)
@@ -264,13 +266,16 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
 
   const Vector3 start{L::kWestX, L::kRoadTop, L::kStartZ};
   game::CarController* car = PlaceCars(s, start);
+  if (car) AddDriverSeat(*car);
   const engine::Bounds world =
       engine::Bounds::FromMinMax({-L::kGroundHalf, -1, -L::kGroundHalf}, {L::kGroundHalf, 50, L::kGroundHalf});
   // The player object (desktop or mobile template, with the camera rig and the dashboard) is made
   // by the GameController on its first frame.
   kit::AddPlay(s, start, Quaternion::Identity(), car, {&world, 1});
   if (car) AddWalkerIfOnFoot(s, *car);
-  s.CreateObject("AttributionLevelEvents").AddComponent<game::AttributionLevelEvents>().isFreeMode = true;
+  // Free mode: the career's machinery with no level and no failure.
+  AddCareerFlow(s, /*isFree=*/true);
+  hud::AddFuelBar(s, true);  // free mode runs on a tank
 }
 
 }  // namespace

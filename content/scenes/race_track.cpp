@@ -268,7 +268,7 @@ game::CarController* PlaceCars(engine::Scene& s, game::AIPath& route, std::vecto
     return nullptr;
   }
   const int count = static_cast<int>(cars.size());
-  const int chosen = std::max(0, game::SelectedCarIndex(runtime, count, "race-track"));
+  const int chosen = std::max(0, kit::ChosenCarIndex(runtime, cars, "race-track"));
   game::CarController* player = nullptr;
   for (int slot = 0; slot < 6; ++slot) {
     const engine::Template& car = cars[static_cast<size_t>((chosen + slot) % count)];

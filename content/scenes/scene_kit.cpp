@@ -5,6 +5,7 @@
 #include "content/effects/vehicle_effects.h"
 #include "content/ui/dev_overlay.h"
 #include "content/ui/gameplay_ui.h"
+#include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/layers.h"
@@ -18,6 +19,10 @@
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/template.h"
+#include "engine/storage/key_value_store.h"
+#include "game/flow/player_data.h"
+#include "game/garage/garage_catalogue.h"
 #include "game/player/game_controller.h"
 #include "game/services/analytics_event_trigger.h"
 #include "game/services/attribution_events.h"
@@ -106,6 +111,31 @@ void AddPlay(engine::Scene& s, const engine::Vector3& start, const engine::Quate
   s.CreateObject("AttributionEvents").AddComponent<game::AttributionEvents>();
   AddGameplayUi(s);
   AddDevOverlay(s);
+}
+
+int ChosenCarIndex(engine::Runtime& runtime, std::vector<engine::Template>& cars, const char* who) {
+  if (cars.empty()) {
+    engine::Log::Error("{0}: no cars to choose from", who);
+    return -1;
+  }
+  const game::GarageCatalogue* garage = game::GarageCatalogueOf(runtime);
+  if (!garage || garage->cars.empty()) return 0;
+  const engine::KeyValueStore& store = runtime.store();
+  if (!game::Has(store, game::keys::kCarId)) return 0;  // never chosen: the scene's own first car
+  int chosen = game::ReadIndex(store, game::keys::kCarId, static_cast<int>(garage->cars.size()));
+  if (chosen != 0 && !game::IsOwned(store, game::CarIdKey(chosen))) {
+    engine::Log::Warning("{0}: the chosen car {1} is not owned; driving car 0", who, chosen);
+    chosen = 0;
+  }
+  const std::string& name = garage->cars[static_cast<size_t>(chosen)].car;
+  for (size_t i = 0; i < cars.size(); ++i)
+    if (cars[i] && cars[i].name() == name) return static_cast<int>(i);
+  if (runtime.templates().Has(name)) {
+    cars.insert(cars.begin(), runtime.templates().Get(name));
+    return 0;
+  }
+  engine::Log::Warning("{0}: the chosen car {1} ({2}) has no template; driving the scene's first", who, chosen, name);
+  return 0;
 }
 
 void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::span<const Surface> surfaces) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "content/kit/mesh_kit.h"
 #include "engine/core/bounds.h"
@@ -15,6 +16,7 @@
 
 namespace engine {
 class Runtime;
+class Template;
 class Material;
 class Mesh;
 class Scene;
@@ -73,6 +75,15 @@ void Fence(engine::Scene& s, const engine::Vector3& min, const engine::Vector3& 
 // scores, and the development overlay (F1).
 void AddPlay(engine::Scene& s, const engine::Vector3& start, const engine::Quaternion& facing, game::CarController* car,
              std::span<const engine::Bounds> areas);
+
+// The player's car among a scene's `cars`: the garage's choice ("CarID", a garage index; outside the
+// garage list or not owned reads as the first garage car, with one warning), found by template name;
+// until the player has chosen in the garage, the scene's own first car.
+// A garage-only car (not spawnable) is put first into `cars`, so the player drives it and the scene
+// fills its other places from the rest as before. The first of `cars` when there is no garage list or
+// the chosen car has no template (one warning); -1, with one error, when `cars` is empty. `who` names
+// the scene in the log.
+int ChosenCarIndex(engine::Runtime& runtime, std::vector<engine::Template>& cars, const char* who);
 
 // The scene's ground registry with these surfaces.
 void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::span<const Surface> surfaces);

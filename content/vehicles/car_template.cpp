@@ -30,6 +30,8 @@
 #include "game/core/settings.h"
 #include "game/damage/damageable_object.h"
 #include "game/damage/vehicle_damage_controller.h"
+#include "game/garage/garage_catalogue.h"
+#include "game/garage/t_body_color.h"
 #include "game/vehicle/aero_drag.h"
 #include "game/vehicle/apply_tuning.h"
 #include "game/vehicle/car_controller.h"
@@ -152,6 +154,13 @@ void BuildCar(SceneObject& root, const game::CarTuning& t) {
   BuildCarEffects(root, t);
   BuildCarSound(root, t);
   game::ApplyTuning(car, t);
+  // Every copy of a garage car wears the colour the player chose for it there.
+  if (const game::GarageCatalogue* garage = game::GarageCatalogueOf(root.scene().runtime()))
+    if (const int index = garage->IndexOf(t.Name); index >= 0) {
+      auto& paint = root.AddComponent<game::T_BodyColor>();
+      paint.CarID = index;
+      paint.firstColorID = garage->cars[static_cast<size_t>(index)].factoryColor;
+    }
 }
 
 namespace {
@@ -234,7 +243,7 @@ std::vector<std::string> RegisterCars(engine::Runtime& runtime) {
       continue;
     }
     engine::Template tmpl = runtime.templates().Register(name, [t = *tuning](SceneObject& root) { BuildCar(root, t); });
-    settings->GameSettings->AvailableVehicles.push_back(tmpl);
+    if (tuning->Spawnable) settings->GameSettings->AvailableVehicles.push_back(tmpl);
     names.push_back(name);
   }
   runtime.resources().Add(game::B::kSettingsName, settings);

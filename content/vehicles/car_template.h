@@ -35,7 +35,7 @@ void BuildCar(engine::SceneObject& root, const game::CarTuning& tuning);
 void AddContactStandIns(engine::SceneObject& car);
 
 // Loads every content/cars/*.json (in name order), registers a template per good file and the
-// "Settings" asset with those templates as AvailableVehicles. Returns the registered names.
+// "Settings" asset with the spawnable ones as AvailableVehicles. Returns the registered names.
 std::vector<std::string> RegisterCars(engine::Runtime& runtime);
 
 }  // namespace content

@@ -33,7 +33,7 @@ bool Runtime::LoadScene(int buildIndex) {
     Log::Error("no scene with build index {0}", buildIndex);
     return false;
   }
-  if (inFrame_) pendingLoad_ = def;
+  if (inFrame_ || loading_) pendingLoad_ = def;
   else PerformLoad(*def);
   return true;
 }
@@ -44,21 +44,30 @@ bool Runtime::LoadScene(std::string_view nameOrIndex) {
     Log::Error("no scene named {0}", nameOrIndex);
     return false;
   }
-  if (inFrame_) pendingLoad_ = def;
+  if (inFrame_ || loading_) pendingLoad_ = def;
   else PerformLoad(*def);
   return true;
 }
 
-void Runtime::PerformLoad(const SceneDef& def) {
+void Runtime::PerformLoad(const SceneDef& first) {
+  // A scene that loads another while it is built (a loader scene) gets it after its build is done.
+  for (const SceneDef* def = &first; def; def = inFrame_ ? nullptr : pendingLoad_) PerformOneLoad(*def);
+}
+
+void Runtime::PerformOneLoad(const SceneDef& def) {
   pendingLoad_ = nullptr;
+  loading_ = true;
   for (auto& s : systems_) s->OnSceneUnloading(*this, *active_);
   active_.reset();  // OnDisable/OnDestroy of every object; their sequences and calls die with them
+  // A scene left while paused or in slow motion must not freeze or slow the next one.
+  time_.setTimeScale(1);
   active_ = std::make_unique<Scene>(*this, def.name, def.buildIndex);
   time_.levelLoadTime_ = time_.time_;
   {
     Scene::CreationBatch batch(*active_);
     if (def.build) def.build(*active_);
   }
+  loading_ = false;
   for (auto& s : systems_) s->OnSceneLoaded(*this, *active_);
 }
 

@@ -70,7 +70,8 @@ class Runtime {
   Scene& activeScene() { return *active_; }
   Scene& persistentScene() { return *persistent_; }
 
-  // Loads at once when no frame is running (start-up), otherwise at the end of the current frame.
+  // Loads at once when no frame is running (start-up), otherwise at the end of the current frame; a
+  // load asked for while a scene is being built follows once that build is done.
   // An unknown scene logs an error and the current scene stays. Returns false when unknown.
   bool LoadScene(int buildIndex);
   bool LoadScene(std::string_view nameOrIndex);
@@ -121,7 +122,8 @@ class Runtime {
 
  private:
   void Step();
-  void PerformLoad(const SceneDef& def);
+  void PerformLoad(const SceneDef& first);
+  void PerformOneLoad(const SceneDef& def);
   template <typename F>
   void ForEachScene(F&& f) {
     f(*persistent_);
@@ -153,6 +155,7 @@ class Runtime {
   std::unique_ptr<Scene> active_;
   const SceneDef* pendingLoad_ = nullptr;
   bool inFrame_ = false;
+  bool loading_ = false;  // a scene is being built
   bool quitRequested_ = false;
 };
 

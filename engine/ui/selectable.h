@@ -78,6 +78,8 @@ class Selectable : public Component,
   void OnDisable() override;
   // Follows `interactable` flips made by game code.
   void OnFrame() override;
+  // Shows `colors` at once after game code changed them (a chosen option wearing the accent).
+  void RefreshColors() { ApplyTransition(true); }
 
  protected:
   Graphic* transitionGraphic() const;

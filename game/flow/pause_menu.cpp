@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/flow/level_controller_script.h"
 #include "game/player/car_controller_input.h"
 
 namespace game {
@@ -60,7 +61,11 @@ void PauseMenu::Resume() {
 void PauseMenu::Restart() {
   Resume();
   engine::Log::Info("pause: restart");
-  runtime().LoadScene(scene().buildIndex());
+  // A career level restarts through its controller (the same level, with its advert).
+  if (LevelControllerScript* career = LevelControllerScript::Instance(runtime()))
+    career->RestartGame();
+  else
+    runtime().LoadScene(scene().buildIndex());
 }
 
 void PauseMenu::ShowControls() {
@@ -76,6 +81,13 @@ void PauseMenu::HideControls() {
 }
 
 void PauseMenu::Quit() {
+  if (QuitToMainMenu)
+    if (LevelControllerScript* career = LevelControllerScript::Instance(runtime())) {
+      Resume();
+      engine::Log::Info("pause: main menu");
+      career->MainMenu();
+      return;
+    }
   engine::Log::Info("pause: quit");
   runtime().RequestQuit();
 }

@@ -4,8 +4,8 @@
 // works with the mouse (buttons), the keys (up/down, Return, Escape) and a pad (d-pad, A, B). While it
 // is open the player's input is switched off, so keys pressed on the panel never reach the car.
 //
-// Log lines "pause: opened", "pause: resumed", "pause: restart" and "pause: quit" say what happened
-// (the window test reads them).
+// Log lines "pause: opened", "pause: resumed", "pause: restart", "pause: main menu" and "pause: quit"
+// say what happened (the window test reads them).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +40,8 @@ class PauseMenu : public engine::Component {
   std::string CancelButton = "Cancel";  // closes, or leaves the key list (Escape, pad B)
   std::string SubmitButton = "Submit";  // activates the selected entry (Return, pad A)
   std::string VerticalAxis = "DpadY";   // pad d-pad up/down moves the selection
+  // Quit leads to the main menu instead of the desktop (a career scene; its label says so).
+  bool QuitToMainMenu = false;
 
   bool IsOpen() const { return open_; }
   bool ShowsControls() const { return showsControls_; }

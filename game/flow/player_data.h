@@ -112,7 +112,7 @@ inline constexpr IntKey kLevelTen{"LevelTen", 0};
 inline constexpr IntKey kNoAds{"NoAds", 0};  // kOwned: interstitial adverts are off
 // The advertising consent as a boolean string ("True", "False", "true"); absent: not asked yet.
 inline constexpr StringKey kUseUserContent{"useUserContent", ""};
-inline constexpr IntKey kResultGdpr{"result_gdpr", 0};  // nothing writes it; reads 0
+inline constexpr IntKey kResultGdpr{"result_gdpr", 0};  // kUnlocked once the consent question is answered
 
 // ---- Settings (the settings component writes these defaults when they are absent) ----
 inline constexpr IntKey kQualityLevel{"QualityLevel", 1};

@@ -260,6 +260,7 @@ void Describe(engine::JsonArchive& a, SoundTuning& t) {
 void Describe(engine::JsonArchive& a, CarTuning& c) {
   a.Field("name", c.Name);
   a.Field("displayName", c.DisplayName);
+  a.Field("spawnable", c.Spawnable);
   a.Field("mass", c.Mass);
   DescribeVector(a, "centerOfMass", c.CenterOfMass, kPlacement);
   a.Field("aeroDrag", c.AeroDrag, {0, 100});

@@ -98,8 +98,11 @@ struct SoundTuning {
 };
 
 struct CarTuning {
-  std::string Name;                           // template name ("Hatch")
-  std::string DisplayName;                    // shown to the player
+  std::string Name;         // template name ("Hatch")
+  std::string DisplayName;  // shown to the player
+  // In the vehicle settings' AvailableVehicles: the cars scenes place for car parks and computer
+  // drivers. A garage-only car is a template all the same, driven when the player chooses it.
+  bool Spawnable = true;
   float Mass = 1200.0f;                       // kg
   engine::Vector3 CenterOfMass{0, 0.45f, 0};  // relative to the ground point (m)
   float AeroDrag = 0.35f;                     // air drag: force = this x speed² (N s²/m²)

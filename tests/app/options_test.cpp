@@ -43,6 +43,19 @@ TEST(Options, DriveAndTelemetryFlags) {
   EXPECT_EQ(Parse({}).options.telemetryEvery, 1);
 }
 
+TEST(Options, StoreAnswerAndOffline) {
+  EXPECT_EQ(Parse({}).options.storeAnswer, "ask");
+  EXPECT_FALSE(Parse({}).options.offline);
+  for (std::string_view answer : {"ask", "approve", "decline", "fail"}) {
+    ParseResult r = Parse({"--store", answer, "--offline"});
+    ASSERT_EQ(r.error, "") << answer;
+    EXPECT_EQ(r.options.storeAnswer, answer);
+    EXPECT_TRUE(r.options.offline);
+  }
+  EXPECT_EQ(Parse({"--store", "yes"}).error, "bad value for --store: 'yes'");
+  EXPECT_EQ(Parse({"--store"}).error, "--store needs a value");
+}
+
 TEST(Options, QualityLevelsByName) {
   struct Case {
     std::string_view value;

@@ -1,5 +1,6 @@
-// The boot scene as the app starts it: the advertising component comes on with the stored consent
-// and survives the load of the free-drive scene.
+// The boot scene as the app starts it: with an answer stored, the advertising component comes on
+// with it and survives the load of the main menu, two seconds later; never asked, the consent
+// question waits and the adverts stay off.
 //   crumple --headless
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 #include "engine/services/advert_system.h"
 #include "engine/services/local_advert_service.h"
 #include "engine/storage/key_value_store.h"
@@ -23,12 +25,12 @@
 namespace content {
 namespace {
 
-TEST(BootScene, SwitchesTheAdvertsOnWithTheStoredConsentAndDrivesOn) {
+TEST(BootScene, SwitchesTheAdvertsOnWithTheStoredConsentAndOpensTheMenu) {
   struct Case {
     std::optional<std::string> stored;  // "useUserContent"; none: never asked
     bool consent;
   };
-  for (const Case& c : {Case{"True", true}, Case{"false", false}, Case{std::nullopt, false}}) {
+  for (const Case& c : {Case{"True", true}, Case{"false", false}}) {
     SCOPED_TRACE(c.stored.value_or("never asked"));
     engine::Runtime rt;
     if (c.stored) game::Write(rt.store(), game::keys::kUseUserContent, *c.stored);
@@ -39,15 +41,35 @@ TEST(BootScene, SwitchesTheAdvertsOnWithTheStoredConsentAndDrivesOn) {
     ASSERT_TRUE(game::LoadAdsSettings(rt, std::filesystem::path(ContentDir()) / "settings" / "ads.json"));
     Register(rt);
     ASSERT_TRUE(rt.LoadScene(0));
-    for (int f = 0; f < 30; ++f) rt.Frame(1 / 60.0f);
+    for (int f = 0; f < 115; ++f) rt.Frame(1 / 60.0f);
+    EXPECT_EQ(rt.activeScene().name(), "Boot") << "the menu follows after two steps of 1 s";
+    for (int f = 0; f < 10; ++f) rt.Frame(1 / 60.0f);
 
-    EXPECT_EQ(rt.activeScene().name(), "free-drive");
+    EXPECT_EQ(rt.activeScene().name(), "Main menu sahnesi");
     game::AdsManager* ads = game::AdsManager::Instance(rt);
     ASSERT_NE(ads, nullptr) << "the boot scene did not switch the adverts on";
     EXPECT_EQ(&ads->scene(), &rt.persistentScene()) << "the advertising component must outlive the boot scene";
     ASSERT_TRUE(adverts.service()->IsInitialised());
     EXPECT_EQ(adverts.service()->HasUserConsent(), c.consent);
   }
+}
+
+TEST(BootScene, AFirstLaunchWaitsForTheAnswerWithTheAdvertsOff) {
+  engine::Runtime rt;
+  rt.AddSystem(std::make_unique<engine::PhysicsSystem>());
+  rt.AddSystem(std::make_unique<engine::RenderSystem>());
+  auto& adverts =
+      rt.AddSystem(std::make_unique<engine::AdvertSystem>(std::make_unique<engine::LocalAdvertService>(rt)));
+  ASSERT_TRUE(game::LoadAdsSettings(rt, std::filesystem::path(ContentDir()) / "settings" / "ads.json"));
+  Register(rt);
+  ASSERT_TRUE(rt.LoadScene(0));
+  for (int f = 0; f < 300; ++f) rt.Frame(1 / 60.0f);
+  EXPECT_EQ(rt.activeScene().name(), "Boot");
+  engine::SceneObject* panel = rt.FindByName("AndroidPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->activeInHierarchy());
+  EXPECT_EQ(game::AdsManager::Instance(rt), nullptr) << "no adverts before an answer";
+  EXPECT_FALSE(adverts.service()->IsInitialised());
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ class CarDamageTest : public ::testing::Test {
       if (std::optional<game::CarTuning> t = game::LoadCarTuning(entry.path())) tunings[t->Name] = *t;
     floor = &rt.activeScene().CreateObject("Floor");
     floor->transform().SetPosition({0, -0.5f, 0});
-    floor->AddComponent<engine::BoxCollider>().size = {200, 1, 400};  // room for two side-hit lanes per shipped car
+    floor->AddComponent<engine::BoxCollider>().size = {600, 1, 2000};  // room for two side-hit lanes per shipped car
   }
 
   // A car standing on the floor at `x`, built and through its first frame.
@@ -570,6 +570,10 @@ TEST_F(SideHitTest, ALooseDoorHangsOnUntilSomethingHitsIt) {
       Frames(1);
     }
     EXPECT_TRUE(door.IsDetached());
+    // The next car drives alone: a world full of parked cars and loose doors is not what this measures.
+    rt.activeScene().Destroy(car);
+    rt.activeScene().Destroy(post);
+    Frames(1);
   }
 }
 

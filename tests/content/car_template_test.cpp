@@ -40,9 +40,13 @@ TEST(CarTemplate, ShippedCarsLoadAndBuildDrivableCars) {
   engine::Runtime runtime;
   runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
   const std::vector<std::string> names = RegisterCars(runtime);
-  EXPECT_EQ(names, (std::vector<std::string>{"Coupe", "Hatch", "Pickup"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Coupe", "DriftS", "Estate", "GrandTourer", "GTSport", "Hatch", "HotHatch",
+                                             "Limousine", "Pickup", "Rally", "Roadster", "Runabout", "Saloon", "TrackR",
+                                             "Van"}));
   EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
-  EXPECT_EQ(game::B::GameSettings(runtime).AvailableVehicles.size(), 3u);
+  std::vector<std::string> spawnable;
+  for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles) spawnable.push_back(t.name());
+  EXPECT_EQ(spawnable, (std::vector<std::string>{"Coupe", "Hatch", "Pickup"})) << "the garage-only cars stay out";
 
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -60,7 +64,7 @@ TEST(CarTemplate, ShippedCarsLoadAndBuildDrivableCars) {
       EXPECT_TRUE(w->WheelView);
       EXPECT_TRUE(w->AntiRollWheel);
     }
-    EXPECT_EQ(drive, 2);
+    EXPECT_TRUE(drive == 2 || drive == 4) << "one axle or both";
     engine::Transform* shell = root->transform().Find("Body/Shell");
     ASSERT_TRUE(shell);
     EXPECT_GT(shell->object().GetComponent<engine::MeshFilter>()->mesh->vertexCount(), 2000) << "room to dent";

@@ -63,6 +63,53 @@ TEST(Loop, RealTimeIgnoresTimeScaleAndLevelTimeRestartsOnLoad) {
   EXPECT_FLOAT_EQ(rt.time().timeScale(), 1) << "time scale survives loads";
 }
 
+// A loader scene asks for the next scene while it is being built (no frame running yet, as with
+// --scene loader): the next scene loads once the loader's build is done, not inside it.
+TEST(Loop, ASceneThatLoadsAnotherWhileBuiltHandsOverAfterItsBuild) {
+  struct LoadsOnCreate : Component {
+    void OnCreate() override { runtime().LoadScene("menu"); }
+  };
+  Runtime rt;
+  int menuBuilds = 0;
+  rt.scenes().Add(0, "loader", [](Scene& s) {
+    s.CreateObject("loading").AddComponent<LoadsOnCreate>();
+    s.CreateObject("after");  // the build goes on after the request
+  });
+  rt.scenes().Add(1, "menu", [&menuBuilds](Scene& s) {
+    ++menuBuilds;
+    s.CreateObject("menu");
+  });
+  ASSERT_TRUE(rt.LoadScene("loader"));
+  EXPECT_EQ(rt.activeScene().name(), "menu");
+  EXPECT_EQ(menuBuilds, 1);
+  EXPECT_NE(rt.FindByName("menu"), nullptr);
+  EXPECT_EQ(rt.FindByName("after"), nullptr) << "the loader's objects went with it";
+  rt.Frame(kFrame);
+  EXPECT_EQ(rt.activeScene().name(), "menu");
+}
+
+TEST(Loop, EverySceneLoadStartsAtTimeScaleOne) {
+  // A scene left from a pause screen (0) or in slow motion (0.5) must not freeze or slow the next.
+  for (float left : {0.0f, 0.5f, 2.0f}) {
+    Runtime rt;
+    rt.scenes().Add(0, "A", [](Scene&) {});
+    rt.scenes().Add(1, "B", [](Scene&) {});
+    rt.LoadScene(0);
+    rt.Frame(kFrame);
+    rt.time().setTimeScale(left);
+    rt.LoadScene(1);  // outside a frame: at once
+    EXPECT_FLOAT_EQ(rt.time().timeScale(), 1) << "left at " << left;
+    rt.time().setTimeScale(left);
+    struct Loader : Component {
+      void OnFrame() override { runtime().LoadScene(0); }  // inside a frame: at its end
+    };
+    rt.activeScene().CreateObject("Loader").AddComponent<Loader>();
+    rt.Frame(kFrame);
+    EXPECT_EQ(rt.activeScene().name(), "A");
+    EXPECT_FLOAT_EQ(rt.time().timeScale(), 1) << "left at " << left << " during a frame";
+  }
+}
+
 TEST(Loop, PhasesRunInTheirOrder) {
   struct Phases : Component {
     Journal* j;
