@@ -7,7 +7,6 @@
 
 #include "content/hud/hud_widgets.h"
 #include "content/kit/mesh_kit.h"
-#include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/number_text.h"
 #include "engine/physics/rigid_body.h"

@@ -1,17 +1,21 @@
 #pragma once
 // The garage's panels of the main menu, built under a parent the menu gives (a canvas, or an object
-// under one). The menu owns the switching: each builder returns the root it shows and hides, and the
-// buttons the menu binds to its own navigation (back, open the coin shop). Every panel works on its
-// own: the components inside find each other through the scene on their first frame, so the order of
-// the calls does not matter, except that the car and character display models must be built for the
-// choosers to have something to show.
+// under one). The menu owns the switching: each builder returns the root it shows and hides (built
+// active; the menu hides what it does not show), and the buttons the menu binds to its own
+// navigation (back, customise, upgrade). The choosers and the shops run their start-up when their
+// panel is first shown, so the first garage visit pays the starting gift.
 //
-// Build order a menu would use:
+// Build order, as content/scenes/garage_shop.cpp does it:
 //   auto wallets = BuildWalletLabels(topBar);
-//   auto cars = BuildCarDisplay(turntable);            // 3D models on the garage turntable
-//   auto shop = BuildCarShopPanel(canvas, cars, hooks);
+//   auto models = BuildGarageModels(turntable);     // 3D models on the garage turntable
+//   auto coins = BuildCoinShopPanel(canvas);         // before the offers, which sell through it
+//   auto cars = BuildCarShopPanel(canvas, models, hooks);
+//   auto paint = BuildCustomisePanel(canvas, hooks);
 //   auto upgrade = BuildUpgradePanel(canvas);
-//   ...
+//   auto offers = BuildSpecialOffersPanel(canvas);
+//   paint.colours->vehicleChooser = cars.chooser;   // the car that is painted
+//   upgrade.upgrades->vehicleChooser = cars.chooser;  // and whose bars show
+//   cars.chooser->upgradeSystem = upgrade.upgrades;
 #include <functional>
 #include <vector>
 
