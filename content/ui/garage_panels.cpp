@@ -262,13 +262,14 @@ GarageModels BuildGarageModels(SceneObject& turntable) {
     model->SetActive(static_cast<int>(i) == shown);
     out.cars.push_back(model);
   }
-  // The drivers stand beside the car: a body and a head in their suit and skin colours.
+  // The drivers stand on the floor beside the turntable, not on it: riding it, they would sweep
+  // in front of the car every half turn.
   auto torso = engine::MakeBox({0.5f, 1.1f, 0.3f});
   auto head = engine::MakeSphere(0.17f, 16, 12);
   for (size_t i = 0; i < garage->characters.size(); ++i) {
     const game::GarageCharacter& c = garage->characters[i];
-    SceneObject& figure = turntable.scene().CreateObject("Driver " + c.name, &turntable.transform());
-    figure.transform().SetLocalPosition({2.6f, 0, -0.6f});
+    SceneObject& figure = turntable.scene().CreateObject("Driver " + c.name, turntable.transform().parent());
+    figure.transform().SetPosition({3.9f, 0, 0.8f});
     kit::Visual(figure, "Body", torso, kit::Lit(c.suit, "Suit"), {0, 0.6f, 0});
     kit::Visual(figure, "Head", head, kit::Lit(c.skin, "Skin"), {0, 1.38f, 0});
     figure.SetActive(i == 0);
