@@ -166,6 +166,7 @@ void LocalAdvertService::BuildOverlay() {
   canvas.sortOrder = kOverlaySortOrder;
   canvas.scaleMode = CanvasScaleMode::kScaleWithScreenSize;
   canvas.matchWidthOrHeight = 0.5f;
+  canvas.dialog = true;  // Escape closes it once it may close; the menu under it hears no key
   root.AddComponent<RectTransform>();
 
   // The whole screen takes the pointer, so nothing under the advert can be pressed; a press on it is
@@ -175,6 +176,7 @@ void LocalAdvertService::BuildOverlay() {
   panel.AddComponent<Image>().color = Color(0.03f, 0.03f, 0.05f, 0.97f);
   auto& panelButton = panel.AddComponent<Button>();
   panelButton.colorTransition = false;
+  panelButton.navigation.mode = NavigationMode::kNone;  // Return must not click the advert
   const AdvertInfo info = showing_.info;
   AdvertNotifications& events = showing_.rewardedKind ? static_cast<AdvertNotifications&>(rewarded) : interstitial;
   panelButton.onClick.Subscribe(
@@ -198,7 +200,9 @@ void LocalAdvertService::BuildOverlay() {
   closeObject.AddComponent<Image>().color = Color(0.85f, 0.85f, 0.88f, 1);
   auto& close = closeObject.AddComponent<Button>();
   close.interactable = false;
+  close.navigation.focusFirst = true;
   close.onClick.Subscribe([this] { Close(); });
+  canvas.cancel = &close;
 
   SceneObject& crossObject = scene.CreateObject("Cross", &closeObject.transform());
   crossObject.AddComponent<RectTransform>().Stretch();

@@ -73,6 +73,7 @@ void LocalRatingService::Show(Closed closed) {
   }
   Button& later = overlay.AddButton("Later", "Later", {-200, -190}, {320, 100});
   Button& never = overlay.AddButton("Never", "Never", {200, -190}, {320, 100});
+  overlay.SetCancel(later);
   later.onClick.Subscribe([this] { Close(RatingAnswer::kNotNow, 0); });
   never.onClick.Subscribe([this] { Close(RatingAnswer::kNever, 0); });
   later_ = &later;

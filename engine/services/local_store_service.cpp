@@ -212,6 +212,7 @@ void LocalStoreService::BuildOverlay(const StoreProduct& product) {
   overlay.AddText(product.localizedPrice, {0, -20}, {840, 70}, 40);
   Button& buy = overlay.AddButton("Buy", "Buy", {-200, -150}, {320, 110});
   Button& cancel = overlay.AddButton("Cancel", "Cancel", {200, -150}, {320, 110});
+  overlay.SetCancel(cancel);
   buy.onClick.Subscribe([this] { Answer(PurchaseStatus::kSuccess, ""); });
   cancel.onClick.Subscribe([this] { Answer(PurchaseStatus::kCancelled, "cancelled by the player"); });
   overlay_ = &overlay.root();

@@ -16,13 +16,17 @@ ServiceOverlay::ServiceOverlay(Runtime& runtime, std::string_view name, Vector2 
   canvas.sortOrder = kSortOrder;
   canvas.scaleMode = CanvasScaleMode::kScaleWithScreenSize;
   canvas.matchWidthOrHeight = 0.5f;
+  canvas.dialog = true;
   root.AddComponent<RectTransform>();
+  canvas_ = &canvas;
 
   // A press anywhere lands on the overlay, never on the game under it.
   SceneObject& shade = scene.CreateObject("Shade", &root.transform());
   shade.AddComponent<RectTransform>().Stretch();
   shade.AddComponent<Image>().color = Color(0.02f, 0.02f, 0.04f, 0.8f);
-  shade.AddComponent<Button>().colorTransition = false;
+  auto& shadeButton = shade.AddComponent<Button>();
+  shadeButton.colorTransition = false;
+  shadeButton.navigation.mode = NavigationMode::kNone;
 
   SceneObject& card = scene.CreateObject("Card", &root.transform());
   card.AddComponent<RectTransform>().sizeDelta = cardSize;
@@ -63,6 +67,8 @@ Button& ServiceOverlay::AddButton(std::string_view name, std::string_view captio
   label.raycastTarget = false;
   return button;
 }
+
+void ServiceOverlay::SetCancel(Button& button) { canvas_->cancel = &button; }
 
 void ServiceOverlay::Destroy(Runtime& runtime, SceneObject& root) {
   runtime.persistentScene().Destroy(root);

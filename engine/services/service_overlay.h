@@ -11,6 +11,7 @@
 namespace engine {
 
 class Button;
+class Canvas;
 class Runtime;
 class SceneObject;
 class Text;
@@ -28,6 +29,8 @@ class ServiceOverlay {
   Text& AddText(std::string_view text, Vector2 position, Vector2 size, float fontSize);
   // A button on the card with a caption.
   Button& AddButton(std::string_view name, std::string_view caption, Vector2 position, Vector2 size);
+  // The button Escape / B presses (the overlay keeps those keys from the game under it).
+  void SetCancel(Button& button);
 
   // Takes the overlay down (the objects go at the end of the frame).
   static void Destroy(Runtime& runtime, SceneObject& root);
@@ -35,6 +38,7 @@ class ServiceOverlay {
  private:
   SceneObject* root_ = nullptr;
   SceneObject* card_ = nullptr;
+  Canvas* canvas_ = nullptr;
   Runtime& runtime_;
 };
 

@@ -8,9 +8,12 @@
 
 #include "engine/core/vector2.h"
 #include "engine/scene/component.h"
+#include "engine/scene/ref.h"
 #include "engine/ui/ui_frame.h"
 
 namespace engine {
+
+class Selectable;
 
 enum class CanvasRenderMode { kScreenSpaceOverlay, kWorldSpace };
 enum class CanvasScaleMode {
@@ -33,6 +36,11 @@ class Canvas final : public Component {
   float matchWidthOrHeight = 0;
   // World space: glyph raster pixels per canvas unit; raise it for text seen up close.
   float dynamicPixelsPerUnit = 1;
+  // A dialog (an advert, a purchase confirmation) owns the keys while it is up: the focus stays on
+  // its own widgets even when none can take it yet, and cancel (Escape, B) presses `cancel` when that
+  // can be pressed instead of reaching the menu underneath.
+  bool dialog = false;
+  Ref<Selectable> cancel;
 
   // Screen size in pixels (the UiSystem's, else kDefaultUiScreenSize).
   Vector2 screenSize() const;

@@ -64,8 +64,9 @@ std::vector<FocusCandidate> FocusNavigator::Candidates(Runtime& runtime) {
     if (c->renderMode == CanvasRenderMode::kWorldSpace) continue;
     std::vector<FocusCandidate> found;
     Walk(c->object(), c->rootFrame(), c, found);
-    // Canvases come bottom to top: a later one with candidates takes the focus over.
-    if (!found.empty()) scope = std::move(found);
+    // Canvases come bottom to top: a later one with candidates takes the focus over, and a dialog
+    // takes it even with none, so keys never reach the menu under it.
+    if (!found.empty() || c->dialog) scope = std::move(found);
   }
   return scope;
 }

@@ -2,9 +2,11 @@
 
 #include "engine/render/render_system.h"
 #include "engine/run/runtime.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/glyph_atlas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 
 namespace engine {
 
@@ -104,7 +106,15 @@ void UiSystem::OnBeginFrame(Runtime& runtime) {
 
 void UiSystem::ProcessNavigation(Runtime& runtime, const NavigationInput& input) {
   focus_.Process(runtime, input);
-  if (input.cancel) onBack.SafeInvoke();
+  if (!input.cancel) return;
+  Canvas* dialog = nullptr;
+  for (Canvas* c : Canvas::LiveRootCanvases(runtime))
+    if (c->dialog && c->renderMode == CanvasRenderMode::kScreenSpaceOverlay) dialog = c;
+  if (!dialog) {
+    onBack.SafeInvoke();
+    return;
+  }
+  if (Selectable* cancel = dialog->cancel.get(); cancel && cancel->IsInteractable()) cancel->OnSubmit();
 }
 
 void UiSystem::OnRender(Runtime& runtime) {

@@ -33,7 +33,7 @@ class UiSystem final : public System {
   bool buildDrawList = true;                  // off: OnRender skips the draw list (headless runs)
 
   // Cancel (Escape, the pad's B): the menu on screen subscribes and goes back. Raised with or
-  // without a focus.
+  // without a focus, but not while a dialog canvas is up (Canvas::dialog): the dialog takes it.
   Event<> onBack;
 
   // Where OnBeginFrame gets the frame's pointers from (the Input system, a script).

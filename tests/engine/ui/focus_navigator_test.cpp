@@ -277,6 +277,39 @@ TEST(FocusNavigator, ADialogOnAHigherCanvasKeepsTheFocus) {
   EXPECT_EQ(w.Focused(), "r0c0") << "back on the grid, the focus starts again";
 }
 
+// An advert or a purchase confirmation: its close button cannot be pressed yet, Escape and Return
+// must still never reach the menu under it; once it can, Escape presses it.
+TEST(FocusNavigator, ADialogCanvasOwnsCancelAndSubmitEvenBeforeItsButtonWakes) {
+  MenuWorld w;
+  int backs = 0;
+  w.ui.onBack.Subscribe([&] { ++backs; });
+  w.Tap(KeyCode::RightArrow);
+  ASSERT_EQ(w.Focused(), "r0c0");
+  SceneObject& advert = w.rt.activeScene().CreateObject("Advert");
+  Canvas& canvas = advert.AddComponent<Canvas>();
+  canvas.sortOrder = 1000;
+  canvas.dialog = true;
+  Button& close = w.Widget<Button>(canvas, "Close", {650, 650});
+  close.interactable = false;
+  close.onClick.Subscribe([&] { w.clicks.push_back("Close"); });
+  canvas.cancel = &close;
+
+  w.Tap(KeyCode::Return);
+  w.Tap(KeyCode::DownArrow);
+  w.Tap(KeyCode::Escape);
+  EXPECT_TRUE(w.clicks.empty()) << "nothing under the dialog is pressed, and its close is still asleep";
+  EXPECT_EQ(backs, 0) << "the menu under a dialog never hears cancel";
+
+  close.interactable = true;
+  w.Tap(KeyCode::Escape);
+  EXPECT_EQ(w.clicks, std::vector<std::string>{"Close"});
+  EXPECT_EQ(backs, 0);
+
+  advert.SetActive(false);
+  w.Tap(KeyCode::Escape);
+  EXPECT_EQ(backs, 1) << "with the dialog gone, cancel is the menu's again";
+}
+
 TEST(FocusNavigator, SlidersTakeTheirAxisAndTogglesFlip) {
   MenuWorld w;
   for (auto& [name, b] : w.buttons) b->object().SetActive(false);
