@@ -84,8 +84,9 @@ struct Career {
   engine::Runtime rt;
   engine::ScriptedInputSource* script = nullptr;
 
-  explicit Career(const std::filesystem::path& data = {}) {
+  explicit Career(const std::filesystem::path& data = {}, bool mobile = false) {
     engine::Input& input = rt.AddSystem(std::make_unique<engine::Input>());
+    input.mobilePlatform = mobile;
     input.LoadAxes(ReadText(std::filesystem::path(ContentDir()) / "input" / "axes.json"));
     script = &input.AddSource(std::make_unique<engine::ScriptedInputSource>());
     rt.AddSystem(std::make_unique<engine::PhysicsSystem>());
@@ -264,6 +265,17 @@ TEST(Career, FreeDriveRunsTheSameMachineryWithNoLevelAndNoFailure) {
                    ->GetComponent<game::LevelFailController>();
   EXPECT_FALSE(fail->endGame()) << "20 s standing still";
   EXPECT_TRUE(c.Ui().isFreeMode);
+}
+
+TEST(Career, OnAPhoneTheControlsWaitForTheIntroToEnd) {
+  Career c({}, /*mobile=*/true);
+  c.Start(0);
+  c.rt.Frame(kDt);
+  engine::SceneObject* controls = c.Ui().MobileUIObject();
+  ASSERT_NE(controls, nullptr) << "the phone layout brings its controls";
+  EXPECT_FALSE(controls->activeSelf()) << "hidden through the intro";
+  c.Seconds(3.1f);
+  EXPECT_TRUE(controls->activeSelf());
 }
 
 // A plain driver for the test: follows the level's road pieces in file order at a steady speed, the
