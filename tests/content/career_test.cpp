@@ -6,6 +6,7 @@
 #include "content/scenes/career.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -276,6 +277,32 @@ TEST(Career, OnAPhoneTheControlsWaitForTheIntroToEnd) {
   EXPECT_FALSE(controls->activeSelf()) << "hidden through the intro";
   c.Seconds(3.1f);
   EXPECT_TRUE(controls->activeSelf());
+}
+
+TEST(Career, TheFinishRewardSurvivesAKillBeforeTheClaimScreen) {
+  DataDir data;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Past the coin line, 10 m short of the finish gate; killed the step the car is through it.
+    Career c(data.path);
+    c.Start(0);
+    game::CarController* car = c.Car();
+    game::LevelFinishController* finish = game::LevelFinishController::Instance(c.rt);
+    if (!car || !finish) ::_exit(2);
+    const engine::Vector3 gate = finish->transform().position();
+    car->transform().SetPosition({gate.x, car->transform().position().y, gate.z - 10});
+    car->RB()->SetVelocity({0, 0, 15});
+    for (int i = 0; i < 120 && !finish->isFinish; ++i) c.rt.Frame(kDt);
+    ::_exit(finish->isFinish ? 0 : 3);  // no destructors, no closing of the store
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "2: no car or finish, 3: the car never reached the gate";
+  auto store = engine::KeyValueStore::Open(data.path / engine::kPlayerStoreFileName);
+  EXPECT_EQ(game::Read(*store, game::keys::kCoins), game::LevelFinishController::kReward);
+  EXPECT_NE(game::Read(*store, game::CareerLevelKey(1)), game::kUnlocked) << "the unlock comes with the claim screen";
 }
 
 // A plain driver for the test: follows the level's road pieces in file order at a steady speed, the
