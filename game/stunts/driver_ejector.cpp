@@ -29,7 +29,9 @@ void DriverEjector::OnStep() {
 }
 
 void DriverEjector::OnCollision(VehicleController&, const engine::Collision& collision) {
-  if (!ejected_ && enabled() && collision.relativeVelocity.magnitude() >= EjectSpeed) Eject();
+  if (ejected_ || !enabled()) return;
+  auto* body = GetComponent<engine::RigidBody>();
+  if (body && body->mass > 0 && collision.impulse.magnitude() / body->mass >= EjectDeltaV) Eject();
 }
 
 void DriverEjector::Eject() {

@@ -95,17 +95,25 @@ TEST(DriverSeat, TheGarageCharacterRidesInTheSeatAnimated) {
 
 TEST(DriverSeat, AHardCrashThrowsTheDriverOutAndAGentleOneDoesNot) {
   struct Case {
-    float speed;  // m/s into a wall
+    float speed;  // m/s into what stands 10 m ahead
+    bool cone;    // a 4 kg cone instead of a wall
     bool ejected;
   };
-  for (const Case& c : {Case{6, false}, Case{24, true}}) {
+  for (const Case& c : {Case{6, false, false}, Case{24, false, true}, Case{24, true, false}}) {
     SCOPED_TRACE(c.speed);
+    SCOPED_TRACE(c.cone ? "cone" : "wall");
     Seated s;
     s.Seconds(3.2f);  // past the intro
     const engine::Vector3 at = s.car->transform().position();
-    engine::SceneObject& wall = s.rt.activeScene().CreateObject("Wall");
-    wall.transform().SetPosition(at + engine::Vector3(0, 1, 10));
-    wall.AddComponent<engine::BoxCollider>().size = {10, 2, 1};
+    engine::SceneObject& obstacle = s.rt.activeScene().CreateObject(c.cone ? "Cone" : "Wall");
+    if (c.cone) {
+      obstacle.transform().SetPosition(at + engine::Vector3(0, 0.4f, 10));
+      obstacle.AddComponent<engine::BoxCollider>().size = {0.5f, 0.7f, 0.5f};
+      obstacle.AddComponent<engine::RigidBody>().mass = 4;
+    } else {
+      obstacle.transform().SetPosition(at + engine::Vector3(0, 1, 10));
+      obstacle.AddComponent<engine::BoxCollider>().size = {10, 2, 1};
+    }
     s.car->RB()->SetVelocity({0, 0, c.speed});
     s.Seconds(3);
     EXPECT_EQ(s.ejector->Ejected(), c.ejected);
