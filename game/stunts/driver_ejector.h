@@ -21,6 +21,7 @@ class DriverEjector : public engine::Component {
  public:
   float EjectDeltaV = 7;       // m/s of the car's speed taken by one contact in one step
   float LiftAboveRoof = 0.6f;  // m above the car's bounds the driver is put, clear of the body
+  float LostBelow = 100;       // m under the point of ejection at which a body that fell off the world is removed
   float UpwardSpeed = 3;       // m/s added upwards, so the body arcs out
 
   engine::Ref<CarCharacterController> Seat;  // the car's driver seat
@@ -38,6 +39,7 @@ class DriverEjector : public engine::Component {
 
   engine::Vector3 lastVelocity_;  // the car's velocity at the end of the previous step (m/s)
   engine::Ref<engine::SceneObject> ragdoll_;
+  float ejectedAtY_ = 0;  // world height of the ejection (m)
   bool ejected_ = false;
 };
 

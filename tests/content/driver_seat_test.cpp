@@ -151,5 +151,20 @@ TEST(DriverSeat, AThrownDriverFliesLikeAThrownBody) {
   EXPECT_NEAR(v.y, v0.y - kG * t, 0.2f);
 }
 
+TEST(DriverSeat, ADriverThrownOffTheWorldIsRemovedOnceFarBelow) {
+  Seated s;
+  s.Seconds(3.2f);
+  s.ejector->Eject();
+  s.rt.Frame(kDt);
+  const engine::Ref<engine::SceneObject> thrown = s.ejector->Ragdoll();
+  ASSERT_TRUE(thrown);
+  s.Seconds(1);
+  EXPECT_TRUE(thrown) << "lying on the meadow";
+  for (const auto& b : s.Driver()->rigRigidbodies())
+    b->SetPosition(b->transform().position() - engine::Vector3(0, 150, 0));
+  s.Seconds(0.1f);
+  EXPECT_FALSE(thrown);
+}
+
 }  // namespace
 }  // namespace content
