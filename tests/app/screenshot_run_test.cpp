@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "app/app.h"
 #include "app/options.h"
@@ -20,7 +21,7 @@ std::string ReadAll(const std::filesystem::path& file) {
 }
 
 TEST(ScreenshotRun, TelemetryEqualsTheHeadlessRun) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "crumple_screenshot_run_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("crumple_screenshot_run_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   struct Drive {

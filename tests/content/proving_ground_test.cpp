@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "content/content.h"
 #include "game/vehicle/aero_drag.h"
@@ -283,7 +284,7 @@ TEST(ProvingGround, SameDriveGivesByteIdenticalTelemetry) {
 }
 
 TEST(ProvingGround, ABadDriveFileIsReportedAndTheRunGoesOn) {
-  const std::filesystem::path bad = std::filesystem::temp_directory_path() / "crumple_bad_drive.json";
+  const std::filesystem::path bad = std::filesystem::temp_directory_path() / ("crumple_bad_drive_" + std::to_string(::getpid()) + ".json");
   {
     std::ofstream out(bad);
     out << R"({"keys": [{"time": 0, "acceleration": 1}, {"time": 1, "horizontal": 3}]})";

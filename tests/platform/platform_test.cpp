@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
+#include <string>
 
 #include "engine/platform/gl_backend.h"
 #include "engine/run/runtime.h"
@@ -44,7 +46,7 @@ TEST(Platform, ScreenshotRunDrawsOnlyTheSavedFrame) {
       {"screenshot at frame 1", true, 1, 1},
       {"plain run of 6 frames", false, 6, 6},
   };
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "crumple_platform_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("crumple_platform_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,8 @@
 #include <numeric>
 #include <unordered_map>
 #include <vector>
+#include <unistd.h>
+#include <string>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
@@ -449,7 +451,7 @@ TEST_F(AudioScene, ClipAtPointCleansUpAfterItself) {
 }
 
 TEST(AudioDevices, HeadlessRunsMixExactlyTheFrameTimeAndRecordIt) {
-  const auto path = std::filesystem::temp_directory_path() / "crumple_audio_run.wav";
+  const auto path = std::filesystem::temp_directory_path() / ("crumple_audio_run_" + std::to_string(::getpid()) + ".wav");
   {
     Runtime rt;
     auto dev = std::make_unique<WavFileAudioDevice>(path);
@@ -486,7 +488,7 @@ TEST(WavWriter, HeaderAndSampleCount) {
     size_t dataAt;
   };
   for (const Case c : {Case{WavSampleFormat::kPcm16, 1, 16, 44}, Case{WavSampleFormat::kFloat32, 3, 32, 58}}) {
-    const auto path = std::filesystem::temp_directory_path() / "crumple_wav_writer.wav";
+    const auto path = std::filesystem::temp_directory_path() / ("crumple_wav_writer_" + std::to_string(::getpid()) + ".wav");
     std::vector<float> samples(2 * 1000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = (i % 2 ? -0.25f : 2.0f);  // the left one clips
     {
