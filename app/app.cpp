@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "content/content.h"
+#include "content/player/walker.h"
 #include "content/sounds/sound_bank_cache.h"
 #include "content/sounds/sound_bank_loader.h"
+#include "content/vehicles/bike_template.h"
 #include "content/vehicles/drive_session.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
@@ -17,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text_file.h"
 #include "engine/input/input.h"
+#include "engine/input/navigation_sampling.h"
 #include "engine/input/pointer_sampling.h"
 #include "engine/input/scripted_input_source.h"
 #include "engine/physics/physics_system.h"
@@ -87,6 +90,9 @@ std::vector<std::string> CarNames(engine::Runtime& runtime) {
   std::vector<std::string> names;
   for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles)
     if (t) names.push_back(t.name());
+  if (runtime.resources().Has(content::BikeList::kName))
+    if (auto bikes = runtime.resources().Get<content::BikeList>(content::BikeList::kName))
+      names.insert(names.end(), bikes->Names.begin(), bikes->Names.end());
   return names;
 }
 
@@ -130,6 +136,9 @@ bool AddInput(engine::Runtime& runtime, const Options& options, engine::Platform
   }
   auto& ui = runtime.AddSystem(std::make_unique<engine::UiSystem>());
   ui.SetPointerSource([&input] { return engine::SamplePointers(input); });
+  ui.SetNavigationSource([&input, &runtime, sampler = engine::NavigationSampler{}]() mutable {
+    return sampler.Sample(input, runtime.time().realtimeSinceStartup());
+  });
   if (options.inputFile.empty()) return true;
   return input.AddSource(std::make_unique<engine::ScriptedInputSource>()).LoadFile(FindContentFile(options.inputFile));
 }
@@ -231,6 +240,7 @@ int Run(const Options& given) {
   UseEditLevel(runtime, options.editLevel);
   if (options.careerLevel) game::Write(runtime.store(), game::keys::kCurrentLevel, *options.careerLevel);
   if (!CheckChoices(runtime, options)) return 2;
+  if (options.onFoot) runtime.resources().Add(content::OnFootStart::kName, std::make_shared<content::OnFootStart>());
   content::DriveSession drive;
   if (!drive.Prepare(runtime, {options.driveFile, options.telemetryFile, options.telemetryEvery, options.car})) {
     std::fprintf(stderr, "crumple: cannot play the drive file %s\n", options.driveFile.string().c_str());

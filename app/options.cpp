@@ -28,6 +28,7 @@ std::string Usage() {
          "  --telemetry-every N one telemetry line every N physics steps (default 1)\n"
          "  --car NAME          the car on the proving ground (default: the drive file's, else Hatch)\n"
          "  --autopilot         a race driver takes the player's car on the scene's nearest route\n"
+         "  --on-foot           start on foot by the car (free-drive): walk up, F gets in and out\n"
          "  --quality LEVEL     graphics quality low, medium or high, kept for later runs\n"
          "                      (default: the kept one, else low on a software renderer)\n"
          "  --levels count | read N | write N FILE | delete N\n"
@@ -60,6 +61,8 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       o.quiet = true;
     } else if (flag == "--autopilot") {
       o.autopilot = true;
+    } else if (flag == "--on-foot") {
+      o.onFoot = true;
     } else if (flag == "--help" || flag == "-h") {
       o.help = true;
     } else if (flag == "--levels") {

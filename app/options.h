@@ -29,6 +29,7 @@ struct Options {
   int telemetryEvery = 1;              // physics steps per telemetry row
   std::string car;                     // car on the proving ground (default: the drive's, else Hatch)
   bool autopilot = false;              // a race driver takes the player's car
+  bool onFoot = false;                 // start on foot by the car where the scene offers it
   std::optional<int> quality;          // graphics quality level (0 Low, 1 Medium, 2 High), stored for later runs
   std::optional<LevelCommand> levels;  // --levels: a level-store command instead of the game
   std::filesystem::path levelsDir;     // level files of --levels, the runner demo, the editor; empty: the checkout's

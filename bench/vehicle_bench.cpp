@@ -10,12 +10,19 @@
 // Every run is a fixed number of steps after a fixed warm-up, so each repetition measures the same
 // drive; the summary prints the median of the repetitions (--benchmark_repetitions=N).
 // Before the benchmarks, the shipped cars' 0-100 km/h time and top speed on the proving ground.
+//
+// `--profile pileup|cruise|bullet N` runs only that drive (the pile-up as shipped, 64 of our cars
+// cruising, or the peer's 64) and counts N steps after its warm-up between callgrind's
+// instrumentation marks, for `valgrind --tool=callgrind --instr-atstart=no`: instruction counts,
+// which the machine's load does not move, per step and per function.
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -225,10 +232,14 @@ double TimeSteps(benchmark::State& state, Step&& step) {
          static_cast<double>(state.iterations());
 }
 
+void AddCruise(Fleet& f, int n) {
+  for (const engine::Vector3& at : CruiseStarts(n)) f.Add(kPeerCar, at, 0.0f).steer = kCruiseSteer;
+}
+
 void BM_WholeCar(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Fleet f;
-  for (const engine::Vector3& at : CruiseStarts(n)) f.Add(kPeerCar, at, 0.0f).steer = kCruiseSteer;
+  AddCruise(f, n);
   for (int i = 0; i < kCruiseWarmUp; ++i) f.runtime.Frame(kDt);
   const std::int64_t before = f.Steps();
   const double us = TimeSteps(state, [&] { f.runtime.Frame(kDt); });
@@ -278,9 +289,8 @@ void BM_BulletRaycastVehicle(benchmark::State& state) {
   state.counters["height"] = cars.AverageHeight();
 }
 
-void BM_PileUp(benchmark::State& state) {
-  const bool standIns = state.range(0) == 0;
-  Fleet f;
+// 64 cars on a 12 x 22 m grid, each driving for the grid's centre.
+void AddPileUp(Fleet& f, bool standIns) {
   const engine::Vector3 centre{0, 0, 0};
   for (int i = 0; i < 64; ++i) {
     const engine::Vector3 at{12.0f * static_cast<float>(i % 8) - 42.0f, 0, 22.0f * static_cast<float>(i / 8) - 77.0f};
@@ -289,6 +299,12 @@ void BM_PileUp(benchmark::State& state) {
     driver.speed = kPileUpSpeed;
     driver.aim = centre;
   }
+}
+
+void BM_PileUp(benchmark::State& state) {
+  const bool standIns = state.range(0) == 0;
+  Fleet f;
+  AddPileUp(f, standIns);
   for (int i = 0; i < kPileUpWarmUp; ++i) f.runtime.Frame(kDt);
   f.tally = {};
   const std::int64_t before = f.Steps();
@@ -349,9 +365,50 @@ void MeasureCar(const std::string& name) {
               top - lastTop < 0.5f ? "settled" : "end of runway");
 }
 
+// The --profile run: one drive, its measured steps between callgrind's marks.
+int Profile(const std::string& drive, int steps) {
+  if (drive == "bullet") {  // the peer's 64 cruising cars
+    const bench::RaycastRig rig = PeerRig();
+    std::vector<engine::Vector3> starts = CruiseStarts(64);
+    for (engine::Vector3& s : starts) s.y = rig.halfExtents.y + 0.2f;
+    bench::RaycastFleet cars(rig, starts, Floor());
+    auto step = [&] {
+      cars.Step(kDt, 2, [](float v) { return std::clamp(600.0f * (kCruiseSpeed - v), 0.0f, 600.0f); });
+    };
+    for (int i = 0; i < kCruiseWarmUp; ++i) step();
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < steps; ++i) step();
+    CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("bullet: %d steps profiled, average speed %.1f m/s\n", steps, cars.AverageSpeed());
+    return 0;
+  }
+  Fleet f;
+  const bool pileUp = drive == "pileup";
+  if (pileUp) {
+    AddPileUp(f, true);
+  } else if (drive == "cruise") {
+    AddCruise(f, 64);
+  } else {
+    std::fprintf(stderr, "--profile: pileup, cruise or bullet, not '%s'\n", drive.c_str());
+    return 2;
+  }
+  for (int i = 0; i < (pileUp ? kPileUpWarmUp : kCruiseWarmUp); ++i) f.runtime.Frame(kDt);
+  const std::int64_t before = f.Steps();
+  CALLGRIND_START_INSTRUMENTATION;
+  CALLGRIND_ZERO_STATS;
+  while (f.Steps() - before < steps) f.runtime.Frame(kDt);
+  CALLGRIND_STOP_INSTRUMENTATION;
+  std::printf("%s: %lld steps profiled, average speed %.1f m/s, lowest car at y = %.2f m\n", drive.c_str(),
+              static_cast<long long>(f.Steps() - before), f.AverageSpeed(), f.LowestHeight());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i + 2 < argc; ++i)
+    if (std::string(argv[i]) == "--profile") return Profile(argv[i + 1], std::max(1, std::atoi(argv[i + 2])));
   for (const char* name : {"Hatch", "Coupe"}) MeasureCar(name);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,7 @@
 #include "content/player/player_templates.h"
 #include "content/scenes/scene_kit.h"
 #include "content/scenes/scenes.h"
+#include "content/vehicles/bike_template.h"
 #include "content/vehicles/car_template.h"
 #include "content/vehicles/trailer_template.h"
 #include "engine/audio/audio_system.h"
@@ -31,6 +32,7 @@ void Register(engine::Runtime& runtime) {
   RegisterLevelTriggers(runtime);
   RegisterCars(runtime);
   RegisterTrailers(runtime);
+  RegisterBikes(runtime);
   // The player's parts first: the player templates take in whichever of them are registered.
   RegisterCameraRig(runtime);
   RegisterDashboard(runtime);

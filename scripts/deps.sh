@@ -10,7 +10,7 @@ packages=(
   libstb-dev fonts-dejavu-core
   nlohmann-json3-dev
   libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind
   clang libclang-rt-14-dev
   xauth xvfb xdotool
   locales

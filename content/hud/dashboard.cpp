@@ -6,7 +6,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/rounded_box.h"
 #include "engine/ui/text.h"
+#include "engine/ui/theme.h"
 #include "game/feedback/car_state_ui.h"
 #include "game/feedback/popup_text.h"
 #include "game/player/game_controller.h"
@@ -21,16 +23,18 @@ using hud::Label;
 using hud::Node;
 using hud::Panel;
 
-constexpr Color kPanelColor{0.03f, 0.04f, 0.06f, 0.55f};
-constexpr Color kTrackColor{1, 1, 1, 0.12f};
-constexpr Color kDimLabel{0.75f, 0.78f, 0.82f, 0.55f};
-constexpr Color kWarningColor{1.0f, 0.62f, 0.1f, 0.9f};
+const engine::Theme& kTheme = engine::Theme::Default();
+const engine::Palette& kPalette = kTheme.palette;
+const Color kTrackColor = kPalette.track;
+const Color kDimLabel = kPalette.textDim;
+const Color kWarningColor = kPalette.warning.WithAlpha(0.9f);
 
-// A warning light: a dim label that stays readable, over an amber lamp the dashboard fades.
+// A warning light: a label that stays readable, over an amber lamp the dashboard fades.
 engine::Image& WarningLight(engine::SceneObject& parent, const char* name, const char* label, Vector2 position) {
   engine::Image& lamp = Panel(parent, name, AnchorPreset::kTopLeft, position, {58, 30}, kWarningColor);
+  lamp.cornerRadius = kTheme.smallRadius;
   Label(lamp.object(), "Label", AnchorPreset::kStretchAll, {}, {}, label, 20, engine::TextAnchor::kMiddleCenter,
-        {0.9f, 0.92f, 0.95f, 0.9f});
+        kPalette.text.WithAlpha(0.9f));
   return lamp;
 }
 
@@ -40,8 +44,7 @@ void BuildDashboard(engine::SceneObject& root) {
   hud::AddHudCanvas(root, 5);
 
   // The panel carries the dashboard component: unbound, only the panel hides; split screen moves it.
-  engine::Image& panel = Panel(root, "CarState", AnchorPreset::kBottomRight, {-24, 24}, {620, 300}, kPanelColor);
-  engine::SceneObject& p = panel.object();
+  engine::SceneObject& p = hud::Card(root, "CarState", AnchorPreset::kBottomRight, {-24, 24}, {620, 300}).object();
   auto& ui = p.AddComponent<game::CarStateUI>();
   ui.UpdateSpeedTime = 0.1f;
 
@@ -62,8 +65,8 @@ void BuildDashboard(engine::SceneObject& root) {
   track.fillClockwise = true;
   // Radial fills start at the bottom; the dial begins an eighth of a turn later, at 7:30.
   track.GetComponent<engine::RectTransform>()->localRotation = -45;
-  engine::Image& fill =
-      Panel(tach.object(), "Fill", AnchorPreset::kStretchAll, {}, {}, {1, 1, 1, 0.8f}, hud::RingTexture(0.82f));
+  engine::Image& fill = Panel(tach.object(), "Fill", AnchorPreset::kStretchAll, {}, {}, kPalette.text.WithAlpha(0.85f),
+                              hud::RingTexture(0.82f));
   fill.type = engine::ImageType::kFilled;
   fill.fillMethod = engine::FillMethod::kRadial360;
   fill.fillClockwise = true;
@@ -77,6 +80,7 @@ void BuildDashboard(engine::SceneObject& root) {
   engine::Image& needle =
       Panel(needlePivot.object(), "Needle", AnchorPreset::kMiddleCenter, {}, {6, 108}, {0.92f, 0.95f, 1, 1});
   needle.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.0f};
+  needle.cornerRadius = 3;
   ui.ArrowRotateTransform = &needlePivot;
   ui.ArrowImage = &needle;
   ui.ZeroRpmArrowAngle = 135;  // 7:30 on the dial
@@ -87,8 +91,8 @@ void BuildDashboard(engine::SceneObject& root) {
   Panel(tach.object(), "GearBack", AnchorPreset::kMiddleCenter, {}, {84, 84}, {0, 0, 0, 0.45f}, hud::DiscTexture());
   ui.CurrentGearText = &Label(tach.object(), "Gear", AnchorPreset::kMiddleCenter, {}, {84, 84}, "N", 56);
   ui.LowRpmColor = {0.92f, 0.95f, 1, 1};
-  ui.MediumRpmColor = {1.0f, 0.78f, 0.22f, 1};
-  ui.HighRpmColor = {1.0f, 0.25f, 0.2f, 1};
+  ui.MediumRpmColor = kPalette.warning;
+  ui.HighRpmColor = kPalette.danger;
 
   // Turbo gauge: a small half dial under the speed, shown for cars with a turbo.
   engine::RectTransform& turbo = Node(p, "Turbo", AnchorPreset::kBottomLeft, {20, 34}, {90, 90});
@@ -96,9 +100,10 @@ void BuildDashboard(engine::SceneObject& root) {
   Label(turbo.object(), "Label", AnchorPreset::kBottomCenter, {0, -26}, {90, 24}, "TURBO", 16,
         engine::TextAnchor::kMiddleCenter, kDimLabel);
   engine::RectTransform& turboPivot = Node(turbo.object(), "NeedlePivot", AnchorPreset::kMiddleCenter, {}, {0, 0});
-  Panel(turboPivot.object(), "Needle", AnchorPreset::kMiddleCenter, {}, {4, 40}, {0.4f, 0.85f, 1, 1})
-      .GetComponent<engine::RectTransform>()
-      ->pivot = {0.5f, 0.0f};
+  engine::Image& turboNeedle =
+      Panel(turboPivot.object(), "Needle", AnchorPreset::kMiddleCenter, {}, {4, 40}, kPalette.info);
+  turboNeedle.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.0f};
+  turboNeedle.cornerRadius = 2;
   ui.TurboStateGO = &turbo.object();
   ui.TurboArrowTransform = &turboPivot;
   ui.ZeroTurboAngle = 90;
@@ -106,8 +111,10 @@ void BuildDashboard(engine::SceneObject& root) {
 
   // Boost reserve bar along the bottom of the speed area.
   engine::RectTransform& boost = Node(p, "Boost", AnchorPreset::kBottomLeft, {150, 40}, {130, 16});
-  Panel(boost.object(), "Track", AnchorPreset::kStretchAll, {}, {}, kTrackColor);
-  engine::Image& boostFill = Panel(boost.object(), "Fill", AnchorPreset::kStretchAll, {}, {}, {0.3f, 0.8f, 1, 0.9f});
+  Panel(boost.object(), "Track", AnchorPreset::kStretchAll, {}, {}, kTrackColor).cornerRadius = 8;
+  engine::Image& boostFill =
+      Panel(boost.object(), "Fill", AnchorPreset::kStretchAll, {}, {}, kPalette.info.WithAlpha(0.9f));
+  boostFill.cornerRadius = 8;
   boostFill.type = engine::ImageType::kFilled;
   boostFill.fillMethod = engine::FillMethod::kHorizontal;
   Label(boost.object(), "Label", AnchorPreset::kTopLeft, {0, 24}, {130, 22}, "BOOST", 16,
@@ -124,13 +131,15 @@ void BuildDashboard(engine::SceneObject& root) {
   engine::RectTransform& diagram = Node(p, "Damage", AnchorPreset::kTopLeft, {250, -20}, {70, 90});
   diagram.pivot = {0.5f, 0.5f};
   diagram.anchoredPosition = {250 + 35, -20 - 45};
-  Panel(diagram.object(), "Body", AnchorPreset::kMiddleCenter, {}, {30, 62}, {1, 1, 1, 0.18f});
+  Panel(diagram.object(), "Body", AnchorPreset::kMiddleCenter, {}, {30, 62}, {1, 1, 1, 0.18f}).cornerRadius = 9;
   ui.WheelImageRef = &Panel(diagram.object(), "Wheel", AnchorPreset::kMiddleCenter, {}, {10, 18}, {1, 1, 1, 1});
+  ui.WheelImageRef->cornerRadius = 4;
   ui.EngineImage = &Panel(diagram.object(), "Engine", AnchorPreset::kMiddleCenter, {0, 18}, {18, 14}, {1, 1, 1, 1});
+  ui.EngineImage->cornerRadius = 3;
   ui.MaxLocalDistanceBetweenWheels = 34;
-  ui.FullHPPartColor = {0.55f, 0.9f, 0.55f, 0.9f};
-  ui.HightHPPartColor = {0.95f, 0.85f, 0.3f, 0.9f};
-  ui.LowHPPartColor = {0.95f, 0.3f, 0.2f, 0.9f};
+  ui.FullHPPartColor = kPalette.positive.WithAlpha(0.9f);
+  ui.HightHPPartColor = kPalette.warning.WithAlpha(0.9f);
+  ui.LowHPPartColor = kPalette.danger.WithAlpha(0.9f);
   ui.DeadPartColor = {0.3f, 0.3f, 0.3f, 0.6f};
 
   // The time-scale notice, above the middle of the screen and clear of every corner's controls; the

@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_kit.h"
 
 namespace content::hud {
 namespace {
@@ -63,6 +64,14 @@ engine::Image& Panel(engine::SceneObject& parent, std::string name, engine::Anch
   image.sprite = std::move(sprite);
   image.raycastTarget = takesHits;
   return image;
+}
+
+engine::RoundedBox& Card(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
+                         engine::Vector2 position, engine::Vector2 size, bool takesHits) {
+  engine::RoundedBox& card =
+      engine::MakePanel(parent, std::move(name), {preset, position, size}, engine::PanelStyle::kOverlay);
+  card.raycastTarget = takesHits;
+  return card;
 }
 
 engine::Text& Label(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,

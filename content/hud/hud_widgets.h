@@ -1,6 +1,6 @@
 #pragma once
-// Small builders shared by the HUD templates: positioned nodes, translucent panels, shadowed labels,
-// and the few procedural sprites (disc, ring) the gauges and touch controls are drawn with.
+// Small builders shared by the HUD templates: positioned nodes, translucent panels and cards in the
+// game's theme, shadowed labels, and the few procedural sprites (disc, ring) the gauges are drawn with.
 #include <memory>
 #include <string>
 
@@ -8,10 +8,12 @@
 #include "engine/core/vector2.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_layout.h"
+#include "engine/ui/theme.h"
 
 namespace engine {
 class Canvas;
 class Image;
+class RoundedBox;
 class SceneObject;
 class Text;
 class Texture;
@@ -29,11 +31,14 @@ engine::RectTransform& Node(engine::SceneObject& parent, std::string name, engin
 engine::Image& Panel(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
                      engine::Vector2 position, engine::Vector2 size, const engine::Color& color,
                      std::shared_ptr<const engine::Texture> sprite = nullptr, bool takesHits = false);
+// A themed HUD card: a translucent rounded panel over a soft shadow.
+engine::RoundedBox& Card(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
+                         engine::Vector2 position, engine::Vector2 size, bool takesHits = false);
 // A shadowed label that reads over the 3D view.
 engine::Text& Label(engine::SceneObject& parent, std::string name, engine::AnchorPreset preset,
                     engine::Vector2 position, engine::Vector2 size, std::string text, float fontSize,
                     engine::TextAnchor alignment = engine::TextAnchor::kMiddleCenter,
-                    const engine::Color& color = {0.95f, 0.97f, 1.0f, 1.0f});
+                    const engine::Color& color = engine::Theme::Default().palette.text);
 
 // White disc with a one-pixel soft edge (round buttons, knobs).
 std::shared_ptr<const engine::Texture> DiscTexture();

@@ -4,12 +4,14 @@
 #include "engine/physics/character_controller.h"
 #include "engine/render/camera.h"
 #include "engine/render/primitives.h"
+#include "engine/run/runtime.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game/player/character_input.h"
 #include "game/player/player_controller.h"
 #include "game/player/simple_character_controller.h"
+#include "game/vehicle/car_controller.h"
 
 namespace content {
 namespace {
@@ -58,6 +60,21 @@ game::SimpleCharacterController& AddWalker(engine::Scene& s, const engine::Vecto
   character.CameraParent = &eyes.transform();
   s.CreateObject("FootStart").AddComponent<FootStart>().Character = &character;
   return character;
+}
+
+game::SimpleCharacterController* AddWalkerIfOnFoot(engine::Scene& s, const game::CarController& car) {
+  engine::Resources& resources = s.runtime().resources();
+  if (!resources.Has(OnFootStart::kName)) return nullptr;
+  const auto setup = resources.Get<OnFootStart>(OnFootStart::kName);
+  if (!setup) return nullptr;
+  const engine::Transform& t = car.transform();
+  const engine::Transform* wheel = car.SteerWheel.get();
+  const float side = wheel && wheel->localPosition().x >= 0.0f ? 1.0f : -1.0f;
+  const float along = wheel ? wheel->localPosition().z : 0.0f;
+  const engine::Vector3 out = t.right() * side;
+  engine::Vector3 feet = t.position() + t.forward() * along + out * (car.Bounds().extents.x + setup->Distance);
+  feet.y = t.position().y;
+  return &AddWalker(s, feet, engine::Quaternion::LookRotation(-out, engine::Vector3::Up()));
 }
 
 }  // namespace content

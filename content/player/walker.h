@@ -4,14 +4,16 @@
 // object off the car the scene's game controller bound, so the player starts walking.
 #include "engine/core/quaternion.h"
 #include "engine/core/vector3.h"
+#include "engine/scene/resources.h"
 
 namespace engine {
 class Scene;
 }
 
 namespace game {
+class CarController;
 class SimpleCharacterController;
-}
+}  // namespace game
 
 namespace content {
 
@@ -22,5 +24,17 @@ constexpr float kWalkerEyes = 0.4f;    // m above the capsule's centre: level wi
 // `feet` is the point on the ground under the capsule.
 game::SimpleCharacterController& AddWalker(engine::Scene& s, const engine::Vector3& feet,
                                            const engine::Quaternion& facing);
+
+// Resource "OnFootStart" (crumple --on-foot): gameplay scenes that offer it start the player on foot
+// by the car instead of in it.
+class OnFootStart : public engine::DataAsset {
+ public:
+  static constexpr const char* kName = "OnFootStart";
+  float Distance = 3.0f;  // m from the driver's door to where the player stands, facing it
+};
+
+// With the run's OnFootStart, a walker `Distance` out from `car`'s driver's side (the side of its
+// cabin steering wheel; the left without one), level with the wheel, facing the car. Otherwise none.
+game::SimpleCharacterController* AddWalkerIfOnFoot(engine::Scene& s, const game::CarController& car);
 
 }  // namespace content

@@ -13,6 +13,7 @@
 #include "content/kit/level_triggers.h"
 #include "content/player/driver_seat.h"
 #include "content/player/player_templates.h"
+#include "content/player/walker.h"
 #include "content/scenes/career.h"
 #include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
@@ -270,6 +271,7 @@ void Build(engine::Scene& s, const TimeOfDay& time) {
   // The player object (desktop or mobile template, with the camera rig and the dashboard) is made
   // by the GameController on its first frame.
   kit::AddPlay(s, start, Quaternion::Identity(), car, {&world, 1});
+  if (car) AddWalkerIfOnFoot(s, *car);
   // Free mode: the career's machinery with no level and no failure.
   AddCareerFlow(s, /*isFree=*/true);
 }

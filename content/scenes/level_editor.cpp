@@ -1,11 +1,14 @@
-// Scene 7: the level editor over the runner demo's templates (see game/levels/level_editor.h for
-// the keys). It edits the level files of the checkout, content/resources/LevelForge.
+// Scene 10: the level editor over the runner demo's templates (see game/levels/level_editor.h for
+// the keys). It edits the level files of the checkout, content/resources/LevelForge. While the
+// runtime's edit session says so, the scene is built as a test drive of the edit instead.
 #include "content/scenes/level_editor.h"
 
 #include "content/hud/hud_widgets.h"
 #include "content/kit/mesh_kit.h"
 #include "content/levels/level_templates.h"
+#include "content/scenes/level_test_drive.h"
 #include "content/scenes/scene_kit.h"
+#include "content/ui/level_editor_ui.h"
 #include "engine/render/camera.h"
 #include "engine/render/primitives.h"
 #include "engine/run/runtime.h"
@@ -13,6 +16,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/text.h"
+#include "game/levels/level_edit_session.h"
 #include "game/levels/level_editor.h"
 
 namespace content {
@@ -32,10 +36,14 @@ void SetEditLevel(engine::Runtime& runtime, int level) {
   auto setup = std::make_shared<LevelEditorSetup>();
   setup->level = level;
   runtime.resources().Add(LevelEditorSetup::kName, setup);
+  // The level asked for opens afresh, whatever was being edited.
+  if (std::shared_ptr<game::LevelEditSession> session = game::LevelEditSession::Find(runtime)) session->live = false;
 }
 
 void BuildLevelEditor(engine::Scene& s) {
   engine::Runtime& runtime = s.runtime();
+  if (std::shared_ptr<game::LevelEditSession> session = game::LevelEditSession::Find(runtime))
+    if (session->live && session->driving) return BuildLevelTestDrive(s, *session);
   kit::ApplyLook(s, kLook);
   kit::AddSun(s, {55.0f, -30.0f, 0.0f}, {1.0f, 0.97f, 0.92f, 1}, 1.0f);
   kit::Visual(s, "Ground", engine::MakePlane(400, 400), kit::Lit({0.33f, 0.42f, 0.3f, 1}, "EditorGround"),
@@ -58,10 +66,10 @@ void BuildLevelEditor(engine::Scene& s) {
   engine::Text& status = hud::Label(ui, "Status", engine::AnchorPreset::kTopLeft, {30, -20}, {1800, 110}, "", 30,
                                     engine::TextAnchor::kUpperLeft);
   hud::Label(
-      ui, "Keys", engine::AnchorPreset::kBottomLeft, {30, 20}, {1860, 60},
+      ui, "Keys", engine::AnchorPreset::kBottomLeft, {30, 16}, {1860, 64},
       "arrows: cursor  \xC2\xB7  Tab: template  \xC2\xB7  Space: place  \xC2\xB7  [ ]: select  \xC2\xB7  G: move "
-      "here  \xC2\xB7  Q E: turn  \xC2\xB7  - =: scale  \xC2\xB7  Del: remove  \xC2\xB7  Ctrl+Z/Y: undo/redo  "
-      "\xC2\xB7  Ctrl+S: save",
+      "here  \xC2\xB7  Q E: turn  \xC2\xB7  - =: scale  \xC2\xB7  Del: remove\nCtrl+Z/Y: undo/redo  \xC2\xB7  I: pairs "
+      "of the selected object or the level  \xC2\xB7  F5: drive it, F5 again: back  \xC2\xB7  Ctrl+S: save",
       24, engine::TextAnchor::kMiddleLeft);
 
   auto& editor = s.CreateObject("LevelEditor").AddComponent<game::LevelEditor>();
@@ -72,6 +80,7 @@ void BuildLevelEditor(engine::Scene& s) {
       editor.levelNumber = setup->level;
   editor.statusText = &status;
   editor.cursorMarker = &marker.transform();
+  BuildExtraInfoPanel(ui, editor);
 }
 
 }  // namespace content

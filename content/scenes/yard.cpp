@@ -31,6 +31,7 @@ constexpr kit::Surface kSurfaces[] = {
     {GroundType::Ground, "Grass", 0.7f, 0.06f},
 };
 constexpr const char* kTowCar = "Pickup";
+constexpr const char* kBike = "Motorbike";
 
 void BuildCones(engine::Scene& s) {
   auto cone = engine::MakeCylinder(0.25f, 0.05f, 0.7f, 12);
@@ -104,6 +105,9 @@ void BuildYard(engine::Scene& s) {
     s.Instantiate(runtime.templates().Get(kFlatbedTemplate), {0, 0, towBallZ - L::kHitchGap - kFlatbedHitchZ},
                   Quaternion::Identity());
   }
+  // A motorbike stands on the Pickup's right, for a ride round the cones instead.
+  if (runtime.templates().Has(kBike))
+    s.Instantiate(runtime.templates().Get(kBike), start + Vector3(L::kBikeOffset, 0, 0), Quaternion::Identity());
   const engine::Bounds area =
       engine::Bounds::FromMinMax({-L::kHalfWidth, -1, L::kSouth}, {L::kHalfWidth, 30, L::kNorth});
   kit::AddPlay(s, start, Quaternion::Identity(), car, {&area, 1});

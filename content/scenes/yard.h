@@ -1,7 +1,7 @@
 #pragma once
-// Scene "yard": a concrete haulage yard. The player starts on foot by the Pickup (F gets in, Enter
-// gets out), which stands at the start with the Flatbed trailer
-// parked just behind it, its coupling within reach of the tow ball (T hooks it up); a cone slalom
+// Scene "yard": a concrete haulage yard. The player starts on foot by the Pickup (F gets in, and F
+// again gets out), which stands at the start with the Flatbed trailer parked just behind it, its
+// coupling within reach of the tow ball (T hooks it up), and a Motorbike on its right; a cone slalom
 // runs up the yard, and a lift at its far east side carries a car up to a loading deck and back.
 #include "engine/core/vector3.h"
 
@@ -17,6 +17,7 @@ struct YardLayout {
   static constexpr float kStartZ = -60.0f;      // the Pickup's ground point, heading +z, at x = 0
   static constexpr float kHitchGap = 0.3f;      // m between tow ball and coupling as parked
   static constexpr float kWalkerOffset = 2.2f;  // m left of the Pickup's centre line where the player stands
+  static constexpr float kBikeOffset = 3.5f;    // m right of it where the Motorbike stands
   static constexpr float kConeFirstZ = -20.0f;  // slalom cones at x = 0, every kConeSpacing m
   static constexpr float kConeSpacing = 24.0f;
   static constexpr int kCones = 6;

@@ -182,7 +182,19 @@ EngineSoundSettings EngineLayerPreset(int cylinders, int layer, float baseRpm) {
   s.combustionNoise = combustion[layer];
   s.intakeNoise = intake[layer];
   s.drive = drive[layer];
-  if (cylinders >= 6) {
+  if (cylinders <= 2) {
+    // A twin: two big pulses a cycle, lopsided like a V's firing gap, through short, barely silenced
+    // pipes: a bark that sharpens with the revs.
+    const float bright[] = {1400, 2800, 4600};
+    s.brightness = bright[layer];
+    s.pipeDelay = 0.0045f;
+    s.pipeFeedback = 0.55f;
+    s.mufflerFrequency = 85;
+    s.mufflerGain = 6;
+    s.unevenness = 0.1f;
+    s.pulseDecay *= 0.8f;
+    s.drive *= 1.3f;
+  } else if (cylinders >= 6) {
     // A six: shorter pipes, a tighter muffler, smoother and brighter.
     const float bright[] = {1500, 2800, 4200};
     s.brightness = bright[layer];

@@ -52,8 +52,8 @@ struct EngineFiring {
 EngineLayer MakeEngineLayer(const EngineSoundSettings& settings, std::uint64_t seed, int sampleRate = 48000,
                             std::string name = {});
 
-// The character of a four or a six at the low (0), medium (1) or high (2) layer: idle at 1 000 rpm,
-// mid range at 3 000, top end at 6 000. With a `baseRpm`, the layer is rendered at that rpm instead,
+// The character of a twin, a four or a six at the low (0), medium (1) or high (2) layer: idle at
+// 1 000 rpm, mid range at 3 000, top end at 6 000. With a `baseRpm`, the layer is rendered at that rpm instead,
 // with its pipe, muffler and brightness scaled so that played at pitch (its own rpm / baseRpm) it
 // sounds as it does at its own rpm. A car's layers share one pitch, so they must share a base rpm
 // for the pitch to follow the engine through the cross-fades.

@@ -1,5 +1,8 @@
 #include "content/sounds/sound_bank.h"
 
+#include <cstdlib>
+#include <iterator>
+
 #include "content/sounds/sound_bank_loader.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -9,7 +12,7 @@ namespace content {
 
 namespace {
 
-constexpr int kCylinders[] = {4, 6};
+constexpr int kCylinders[] = {2, 4, 6};
 constexpr const char* kLayerNames[] = {"low", "medium", "high"};
 constexpr const char* kShardsNames[] = {"easy", "medium", "hard"};  // as the panes are graded
 
@@ -135,9 +138,12 @@ EngineLayer SoundBank::AddEngineLayer(const StoredClips& stored, int cylinders, 
 }
 
 int SoundBank::EngineIndex(int cylinders) const {
-  if (cylinders == 4) return 0;
-  if (cylinders == 6) return 1;
-  const int nearer = cylinders >= 5 ? 1 : 0;
+  int nearer = 0;
+  for (int i = 0; i < static_cast<int>(std::size(kCylinders)); ++i) {
+    if (kCylinders[i] == cylinders) return i;
+    // Halfway between two, the bigger engine.
+    if (std::abs(kCylinders[i] - cylinders) <= std::abs(kCylinders[nearer] - cylinders)) nearer = i;
+  }
   engine::Log::Error("sound bank: no engine sounds for {0} cylinders; using the {1}-cylinder ones", cylinders,
                      kCylinders[nearer]);
   return nearer;

@@ -62,7 +62,8 @@ class SoundBank : public engine::DataAsset {
   // after that.
   static std::shared_ptr<const SoundBank> Of(engine::Runtime& runtime);
 
-  // Low, medium and high layers of a four or a six. Other counts log an error and get the nearer.
+  // Low, medium and high layers of a twin, a four or a six. Other counts log an error and get the
+  // nearest (the bigger one halfway between).
   const std::array<EngineLayer, 3>& EngineLayers(int cylinders) const;
   const engine::AudioClip& Starter(int cylinders) const;     // same fallback as EngineLayers
   const engine::AudioClip& EngineStop(int cylinders) const;  // same fallback as EngineLayers
@@ -99,8 +100,8 @@ class SoundBank : public engine::DataAsset {
   engine::AudioClip Add(const StoredClips& stored, const std::string& name, bool loop, Make make);
   EngineLayer AddEngineLayer(const StoredClips& stored, int cylinders, int layer);
 
-  std::array<std::array<EngineLayer, 3>, 2> engines_;  // four, six
-  std::array<engine::AudioClip, 2> starters_, stops_;
+  std::array<std::array<EngineLayer, 3>, 3> engines_;  // twin, four, six
+  std::array<engine::AudioClip, 3> starters_, stops_;
   engine::AudioClip turboWhistle_, turboBlowOff_, boost_, scrape_, wind_;
   std::vector<engine::AudioClip> backfires_;
   std::array<engine::AudioClip, kTyreSurfaceCount> rolls_, skids_;

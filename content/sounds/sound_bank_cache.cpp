@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -111,12 +110,19 @@ bool SaveSoundBank(const SoundBank& bank, const std::filesystem::path& file, std
 }
 
 std::optional<SoundBank::StoredClips> LoadSoundBank(const std::filesystem::path& file, std::string& why) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) {
     why = "no such file";
     return std::nullopt;
   }
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In one read: the bank is megabytes, and a stream iterator takes it a byte at a time.
+  const std::streamoff length = in.tellg();
+  std::vector<char> bytes(length > 0 ? static_cast<std::size_t>(length) : 0);
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    why = "cannot be read";
+    return std::nullopt;
+  }
   if (bytes.size() < sizeof kMagic + 4 * sizeof(std::uint32_t) + sizeof(std::uint64_t) ||
       std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
     why = "not a sound bank file";

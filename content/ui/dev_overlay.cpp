@@ -6,8 +6,8 @@
 #include "engine/input/input.h"
 #include "engine/run/runtime.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/rounded_box.h"
 #include "engine/ui/text.h"
 #include "game/player/game_controller.h"
 #include "game/vehicle/car_controller.h"
@@ -29,7 +29,8 @@ void DevOverlay::OnFrame() {
   const float fps = since > 0 ? framesSinceRefresh_ / since : 0;
   std::string text = engine::Format("{0}   {1} fps", scene().name(), static_cast<int>(fps + 0.5f));
   game::GameController* game = game::GameController::Instance(runtime());
-  game::CarController* car = game && game->PlayerCar1() ? game->PlayerCar1() : runtime().FindFirst<game::CarController>();
+  game::CarController* car =
+      game && game->PlayerCar1() ? game->PlayerCar1() : runtime().FindFirst<game::CarController>();
   if (car) {
     const int gear = car->CurrentGear();
     const std::string gearText = gear < 0 ? "R" : gear == 0 ? "N" : engine::ToText(gear);
@@ -56,8 +57,10 @@ void AddDevOverlay(engine::Scene& scene) {
   panelRect.ApplyPreset(phone ? engine::AnchorPreset::kBottomCenter : engine::AnchorPreset::kTopLeft);
   panelRect.anchoredPosition = phone ? engine::Vector2{0, 12} : engine::Vector2{12, -12};
   panelRect.sizeDelta = {330, 52};
-  auto& background = panel.AddComponent<engine::Image>();
-  background.color = engine::Color(0.05f, 0.07f, 0.1f, 0.55f);
+  const engine::Theme& theme = engine::Theme::Default();
+  auto& background = panel.AddComponent<engine::RoundedBox>();
+  background.color = theme.palette.overlay;
+  background.cornerRadius = theme.smallRadius;
   background.raycastTarget = false;
 
   engine::SceneObject& labelObject = scene.CreateObject("Label", &panel.transform());
@@ -66,7 +69,7 @@ void AddDevOverlay(engine::Scene& scene) {
   labelRect.sizeDelta = {-16, -10};
   auto& label = labelObject.AddComponent<engine::Text>();
   label.fontSize = 17;
-  label.color = engine::Color(0.95f, 0.97f, 1.0f, 1.0f);
+  label.color = theme.palette.text;
   label.effect = engine::TextEffect::kShadow;
   label.raycastTarget = false;
 

@@ -13,7 +13,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rounded_box.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_kit.h"
 #include "game/flow/car_name_banner.h"
 #include "game/flow/pause_menu.h"
 #include "game/flow/player_data.h"
@@ -27,10 +29,10 @@ using engine::Color;
 using engine::TextAnchor;
 
 constexpr Color kDim{0.02f, 0.03f, 0.05f, 0.6f};
-constexpr Color kCard{0.07f, 0.09f, 0.13f, 0.92f};
-constexpr Color kEntry{0.16f, 0.19f, 0.25f, 1.0f};
 
 constexpr const char* kEntryNames[game::PauseMenu::kEntryCount] = {"Resume", "Restart", "Controls", "Quit"};
+constexpr engine::IconKind kEntryIcons[game::PauseMenu::kEntryCount] = {
+    engine::IconKind::kPlay, engine::IconKind::kReset, engine::IconKind::kMenu, engine::IconKind::kClose};
 
 // The keys, as README lists them: one row per action.
 constexpr const char* kControls[][2] = {
@@ -55,36 +57,45 @@ constexpr const char* kHint =
     "\xC2\xB7  N: next car";
 
 engine::SceneObject& BuildPausePanel(engine::SceneObject& root, game::PauseMenu& menu) {
+  const engine::Theme& theme = engine::Theme::Default();
   engine::Image& dim = hud::Panel(root, "PausePanel", AnchorPreset::kStretchAll, {0, 0}, {0, 0}, kDim, nullptr, true);
   engine::SceneObject& panel = dim.object();
-  engine::Image& card = hud::Panel(panel, "Card", AnchorPreset::kMiddleCenter, {0, 0}, {560, 600}, kCard);
-  hud::Label(card.object(), "Title", AnchorPreset::kTopCenter, {0, -30}, {500, 80}, "Paused", 54);
+  engine::SceneObject& card =
+      engine::MakePanel(panel, "Card", {AnchorPreset::kMiddleCenter, {0, 0}, {560, 600}}).object();
+  engine::MakeLabel(card, "Title", {AnchorPreset::kTopCenter, {0, -30}, {500, 80}}, "Paused",
+                    engine::TextRole::kHeading);
   for (int i = 0; i < game::PauseMenu::kEntryCount; ++i) {
-    engine::Image& back = hud::Panel(card.object(), kEntryNames[i], AnchorPreset::kTopCenter,
-                                     {0, -150.0f - 105.0f * static_cast<float>(i)}, {420, 86}, kEntry, nullptr, true);
-    auto& button = back.object().AddComponent<engine::Button>();
-    engine::Text& label = hud::Label(back.object(), "Label", AnchorPreset::kStretchAll, {0, 0}, {0, 0}, kEntryNames[i],
-                                     40, TextAnchor::kMiddleCenter, menu.NormalLabelColor);
+    const engine::UiPlace place{AnchorPreset::kTopCenter, {0, -150.0f - 105.0f * static_cast<float>(i)}, {420, 86}};
+    auto& button = engine::MakeButton(card, kEntryNames[i], place,
+                                      {.label = kEntryNames[i], .icon = kEntryIcons[i], .fontSize = 40});
+    button.navigation.mode = engine::NavigationMode::kNone;  // the pause menu reads its keys itself
+    engine::Text* label = button.object().GetComponentInChildren<engine::Text>();
     menu.Buttons.push_back(&button);
-    menu.Labels.push_back(&label);
+    menu.Labels.push_back(label);
   }
+  // The selection shows as the focus ring, and in the label's colour.
+  menu.NormalLabelColor = theme.palette.text;
+  menu.SelectedLabelColor = theme.palette.accentHigh;
   return panel;
 }
 
 engine::SceneObject& BuildControlsPanel(engine::SceneObject& root) {
-  engine::Image& back =
-      hud::Panel(root, "ControlsPanel", AnchorPreset::kMiddleCenter, {0, 0}, {1100, 900}, kCard, nullptr, true);
+  const engine::Palette& palette = engine::Theme::Default().palette;
+  engine::RoundedBox& back =
+      engine::MakePanel(root, "ControlsPanel", {AnchorPreset::kMiddleCenter, {0, 0}, {1100, 900}});
+  back.raycastTarget = true;
   engine::SceneObject& panel = back.object();
-  hud::Label(panel, "Title", AnchorPreset::kTopCenter, {0, -24}, {1000, 70}, "Controls", 46);
+  engine::MakeLabel(panel, "Title", {AnchorPreset::kTopCenter, {0, -24}, {1000, 70}}, "Controls",
+                    engine::TextRole::kHeading);
   float y = -110;
   for (const auto& row : kControls) {
     hud::Label(panel, "Key", AnchorPreset::kTopLeft, {60, y}, {380, 48}, row[0], 30, TextAnchor::kMiddleLeft,
-               {1.0f, 0.78f, 0.2f, 1});
+               palette.accent);
     hud::Label(panel, "Action", AnchorPreset::kTopLeft, {450, y}, {620, 48}, row[1], 30, TextAnchor::kMiddleLeft);
     y -= 50;
   }
   hud::Label(panel, "Back", AnchorPreset::kBottomCenter, {0, 24}, {1000, 50}, "Esc or Return: back", 28,
-             TextAnchor::kMiddleCenter, {0.7f, 0.74f, 0.8f, 1});
+             TextAnchor::kMiddleCenter, palette.textDim);
   return panel;
 }
 

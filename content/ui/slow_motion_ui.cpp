@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_kit.h"
 #include "game/flow/ui_manager_game.h"
 #include "game/stunts/skip_slow_motion.h"
 
@@ -21,8 +22,9 @@ void AddSlowMotionUi(engine::SceneObject& root) {
   engine::RectTransform& badge = hud::Node(root, "CamRotation", AnchorPreset::kTopCenter, {0, -110}, {700, 18});
   engine::Image& track =
       hud::Panel(badge.object(), "SlowMotionSlider", AnchorPreset::kStretchAll, {}, {}, {0, 0, 0, 0});
-  engine::Image& fill =
-      hud::Panel(track.object(), "Fill", AnchorPreset::kStretchAll, {}, {}, {0.45f, 0.8f, 1.0f, 0.95f});
+  engine::Image& fill = hud::Panel(track.object(), "Fill", AnchorPreset::kStretchAll, {}, {},
+                                   engine::Theme::Default().palette.info.WithAlpha(0.95f));
+  fill.cornerRadius = 9;
   auto& slider = track.object().AddComponent<engine::Slider>();
   slider.fillRect = fill.GetComponent<engine::RectTransform>();
   slider.interactable = false;
@@ -30,11 +32,12 @@ void AddSlowMotionUi(engine::SceneObject& root) {
   badge.object().SetActive(false);
   ui.camRotationImage = &badge.object();
 
-  engine::Image& skip = hud::Panel(root, "SlowMotionSkipButton", AnchorPreset::kBottomCenter, {0, 60}, {260, 90},
-                                   {0.16f, 0.19f, 0.25f, 0.95f}, nullptr, true);
-  skip.object().AddComponent<engine::Button>();
+  auto& skip = engine::MakeButton(
+      root, "SlowMotionSkipButton", {AnchorPreset::kBottomCenter, {0, 60}, {260, 90}},
+      {.label = "SKIP", .icon = engine::IconKind::kArrowRight, .style = engine::ButtonStyle::kPrimary, .fontSize = 42});
+  // Shown while driving: the arrow keys steer, they never move a focus onto it.
+  skip.navigation.mode = engine::NavigationMode::kNone;
   skip.object().AddComponent<game::SkipSlowMotion>();
-  hud::Label(skip.object(), "Label", AnchorPreset::kStretchAll, {}, {}, "SKIP", 42);
   skip.object().SetActive(false);
   ui.SlowMotionSkipButton = &skip.object();
 }

@@ -227,6 +227,22 @@ void Input::SetKey(KeyCode key, bool down) {
   SetKeyState(key, down);
 }
 
+void Input::RepeatKey(KeyCode key) {
+  const int i = static_cast<int>(key);
+  // Only a key that is held repeats; pads and mouse buttons never do.
+  if (i <= 0 || i >= kKeyCodeCount || !held_[i] || JoystickButtonOf(key) >= 0) return;
+  repeat_[i] = true;
+}
+
+void Input::AddText(std::string_view utf8) {
+  text_.append(utf8);
+}
+
+void Input::EndTextEntry() {
+  if (textEntry_) textEntryEnded_ = true;
+  textEntry_ = false;
+}
+
 void Input::SetMousePosition(Vector2 pixels) {
   if (hasMousePosition_) mouseDelta_ += pixels - mousePosition_;
   mousePosition_ = pixels;
@@ -402,6 +418,9 @@ void Input::ReleaseAll() {
 void Input::BeginFrame() {
   down_.fill(false);
   up_.fill(false);
+  repeat_.fill(false);
+  text_.clear();
+  textEntryEnded_ = false;
   for (Pad& p : pads_) {
     p.down.fill(false);
     p.up.fill(false);

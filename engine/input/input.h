@@ -16,6 +16,11 @@
 // Game-pads sit in slots 0..kMaxPads-1. Axes, -1..1: 0 left stick x, 1 left stick y, 2 right stick
 // x, 3 right stick y (sticks read +1 right and +1 up), 4 left trigger, 5 right trigger (0..1).
 // Buttons 0..19 as numbered in key_code.h.
+//
+// Typed text comes apart from keys: `textInput()` is what the keyboard (with its layout, dead keys
+// and input methods) produced this frame, as UTF-8. Editing keys that repeat while held (backspace,
+// the arrows) also report `GetKeyRepeat`. A text field asks for typing with `BeginTextEntry`, which
+// on a phone brings up the on-screen keyboard; `textEntry()` tells shortcuts to stay quiet.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -78,6 +83,18 @@ class Input final : public System {
   bool GetKeyUp(KeyCode key) const { return Bit(up_, key); }      // released this frame
   bool anyKey() const;
   bool anyKeyDown() const;
+  // Pressed this frame, or repeated by the keyboard while held.
+  bool GetKeyRepeat(KeyCode key) const { return Bit(down_, key) || Bit(repeat_, key); }
+
+  // ---- Text ----
+  const std::string& textInput() const { return text_; }  // UTF-8 typed this frame, in order
+  // A text field holds the keyboard: sources deliver text, and shortcuts should ignore keys and
+  // presses. Not counted: one field types at a time. textEntry() stays true for the rest of the
+  // frame in which entry ended, so the Enter or the press that ended it does nothing else.
+  void BeginTextEntry() { textEntry_ = true; }
+  void EndTextEntry();
+  bool textEntry() const { return textEntry_ || textEntryEnded_; }
+  bool textEntryWanted() const { return textEntry_; }  // what a source should tell the keyboard
 
   // ---- Mouse ----
   Vector2 mousePosition() const { return mousePosition_; }  // pixels, origin bottom-left
@@ -119,6 +136,8 @@ class Input final : public System {
 
   // ---- Source-facing: called by InputSource::Poll to report this frame's events ----
   void SetKey(KeyCode key, bool down);  // repeats of the same state are ignored
+  void RepeatKey(KeyCode key);          // the keyboard's auto-repeat of a held key
+  void AddText(std::string_view utf8);  // appended to this frame's textInput()
   void SetMousePosition(Vector2 pixels);
   void SetMouseButton(int button, bool down);
   void AddScroll(Vector2 notches);
@@ -169,7 +188,10 @@ class Input final : public System {
 
   std::vector<std::unique_ptr<InputSource>> sources_;
 
-  KeyBits held_{}, down_{}, up_{};
+  KeyBits held_{}, down_{}, up_{}, repeat_{};
+  std::string text_;
+  bool textEntry_ = false;
+  bool textEntryEnded_ = false;  // this frame
   Vector2 mousePosition_;
   Vector2 mouseDelta_;
   Vector2 scroll_;

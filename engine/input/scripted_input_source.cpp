@@ -28,7 +28,7 @@ constexpr KindName kKinds[] = {
     {Kind::Key, "key"},         {Kind::MouseMove, "mouseMove"},   {Kind::MouseButton, "mouseButton"},
     {Kind::Scroll, "scroll"},   {Kind::PadConnect, "padConnect"}, {Kind::PadDisconnect, "padDisconnect"},
     {Kind::PadAxis, "padAxis"}, {Kind::PadButton, "padButton"},   {Kind::Touch, "touch"},
-    {Kind::Tilt, "tilt"},       {Kind::Focus, "focus"},
+    {Kind::Tilt, "tilt"},       {Kind::Focus, "focus"},           {Kind::Text, "text"},
 };
 
 constexpr long long kMaxFrame = 1LL << 40;
@@ -39,7 +39,7 @@ constexpr JsonRange kPixels{-1e6, 1e6};
 struct RawEvent {
   std::optional<std::int64_t> frame;
   std::optional<double> time;
-  std::optional<std::string> type, key, name, phase;
+  std::optional<std::string> type, key, name, phase, text;
   std::optional<bool> down, focused;
   std::optional<int> button, pad, axis, finger;
   std::optional<float> value;
@@ -63,6 +63,7 @@ void Describe(JsonArchive& a, RawEvent& e) {
   a.Field("phase", e.phase);
   a.Field("acceleration", e.acceleration, {-100, 100});
   a.Field("focused", e.focused);
+  a.Field("text", e.text);
 }
 
 struct Timeline {
@@ -129,7 +130,8 @@ class EventReader {
                                                     {"finger", e_.finger.has_value()},
                                                     {"phase", e_.phase.has_value()},
                                                     {"focused", e_.focused.has_value()},
-                                                    {"acceleration", e_.acceleration.has_value()}};
+                                                    {"acceleration", e_.acceleration.has_value()},
+                                                    {"text", e_.text.has_value()}};
     for (const auto& [field, there] : present)
       if (there && std::find(used_.begin(), used_.end(), std::string_view(field)) == used_.end())
         Fail(field, Format("is not a field of a {0} event", kind));
@@ -223,6 +225,9 @@ std::optional<Event> ReadEvent(const RawEvent& raw, std::string& problem, const 
       break;
     case Kind::Focus:
       e.down = r.Need("focused", raw.focused);
+      break;
+    case Kind::Text:
+      e.name = r.Need("text", raw.text);
       break;
   }
   r.RefuseUnused(kind->name);
@@ -361,6 +366,9 @@ void ScriptedInputSource::Play(const Event& e, Runtime& runtime, Input& input) {
     case Kind::Focus:
       if (!e.down) input.ReleaseAll();
       runtime.SetFocus(e.down);
+      break;
+    case Kind::Text:
+      input.AddText(e.name);
       break;
   }
 }

@@ -15,14 +15,16 @@
 //     {"frame": 8,   "type": "touch", "finger": 0, "phase": "moved", "position": [140, 50]},
 //     {"frame": 9,   "type": "touch", "finger": 0, "phase": "ended", "position": [140, 50]},
 //     {"frame": 10,  "type": "tilt", "acceleration": [0.3, -0.9, -0.2]},
-//     {"frame": 11,  "type": "focus", "focused": false}
+//     {"frame": 11,  "type": "focus", "focused": false},
+//     {"frame": 12,  "type": "text", "text": "Çay 1.5"}
 //   ]}
 //
 // "frame" counts the frames this source has played, the first being 1; "time" is seconds of real
 // (unscaled, clamped) frame time since it started, and fires on the first frame that reaches it.
 // Events due in the same frame play in file order. Pad events for a pad not yet connected connect
 // it first. Positions are pixels, origin bottom-left. A touch phase is began, moved, ended or
-// canceled.
+// canceled. A text event is what the keyboard typed that frame (UTF-8); it presses no keys, so
+// editing keys (backspace, return) are key events of their own.
 //
 // A bad timeline logs one error naming the line and field, and the source stays inactive: the game
 // goes on without it.
@@ -65,7 +67,8 @@ class ScriptedInputSource final : public InputSource {
     PadButton,
     Touch,
     Tilt,
-    Focus
+    Focus,
+    Text
   };
   enum class TouchStep : std::uint8_t { Began, Moved, Ended, Canceled };
   struct Event {
@@ -78,8 +81,8 @@ class ScriptedInputSource final : public InputSource {
     int item = 0;       // pad axis or pad button
     float value = 0;
     TouchStep touch = TouchStep::Began;
-    Vector3 vector;  // position / delta (x, y) or acceleration
-    std::string name;
+    Vector3 vector;    // position / delta (x, y) or acceleration
+    std::string name;  // pad name; text: what is typed
   };
 
  private:

@@ -107,6 +107,11 @@ struct BodyState {
   bool compoundDirty = true;
   LayerMask layers;         // of its compound children
   bool hasStandIn = false;  // some compound child stands in for it against other bodies
+  // World boxes of the compound children, by index, worked out in contact gathering pass piecesPass
+  // (WorldState::gatherPass): a heap of cars hands many stand-in contact points a sub-step to the
+  // pieces, and each point tests every box.
+  std::vector<btVector3> pieceLo, pieceHi;
+  std::uint64_t piecesPass = ~0ull;
 
   // Object frame -> centre-of-mass frame (the btRigidBody's frame).
   btTransform comFrame = btTransform::getIdentity();
@@ -273,7 +278,8 @@ struct WorldState {
   // how many were written to `out`.
   static constexpr float kPieceReach = 0.05f;  // m
   static constexpr int kMaxPieces = 16;
-  int PiecesAt(ColliderState* standIn, const btVector3& point, std::span<ColliderState*> out) const;
+  int PiecesAt(ColliderState* standIn, const btVector3& point, std::span<ColliderState*> out);
+  std::uint64_t gatherPass = 0;  // counts GatherContacts calls: the age of the bodies' piece boxes
   void SweepBack(BodyState& b, const btVector3& from);
   void Dispatch(float dt);
   void RunHooks(StepPhase phase, float dt);

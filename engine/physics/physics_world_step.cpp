@@ -184,22 +184,32 @@ bool PairKeyLess::operator()(const PairKey& x, const PairKey& y) const {
   return x.b->serial < y.b->serial;
 }
 
-int WorldState::PiecesAt(ColliderState* standIn, const btVector3& point, std::span<ColliderState*> out) const {
+int WorldState::PiecesAt(ColliderState* standIn, const btVector3& point, std::span<ColliderState*> out) {
   if (out.empty()) return 0;
-  const BodyState* b = standIn->body;
+  BodyState* b = standIn->body;
   if (!b || !b->rb || !b->compound) {
     out[0] = standIn;
     return 1;
   }
+  if (b->piecesPass != gatherPass) {
+    b->piecesPass = gatherPass;
+    b->pieceLo.resize(b->children.size());
+    b->pieceHi.resize(b->children.size());
+    const btTransform& pose = b->rb->getWorldTransform();
+    for (size_t i = 0; i < b->children.size(); ++i) {
+      const ColliderState* c = b->children[i];
+      if (c->builtStandIn || !c->shape) continue;
+      c->shape->getAabb(pose * b->compound->getChildTransform(static_cast<int>(i)), b->pieceLo[i], b->pieceHi[i]);
+    }
+  }
   int found = 0;
   ColliderState* nearest = standIn;
   float nearestDistance = 0.0f;
-  const btTransform& pose = b->rb->getWorldTransform();
   for (size_t i = 0; i < b->children.size(); ++i) {
     ColliderState* c = b->children[i];
     if (c->builtStandIn || !c->shape) continue;
-    btVector3 lo, hi;
-    c->shape->getAabb(pose * b->compound->getChildTransform(static_cast<int>(i)), lo, hi);
+    const btVector3& lo = b->pieceLo[i];
+    const btVector3& hi = b->pieceHi[i];
     const btVector3 outside = (lo - point).absolute() - (lo - point) + (point - hi).absolute() - (point - hi);
     const float distance = 0.5f * outside.length();
     if (distance <= kPieceReach && found < static_cast<int>(out.size())) out[static_cast<size_t>(found++)] = c;
@@ -213,6 +223,7 @@ int WorldState::PiecesAt(ColliderState* standIn, const btVector3& point, std::sp
 }
 
 void WorldState::GatherContacts(int subStep) {
+  ++gatherPass;  // the bodies have moved: their piece boxes are stale
   auto add = [&](ColliderState* c0, ColliderState* c1, const btManifoldPoint& pt, float share, bool asleep) {
     const bool flip = c1->serial < c0->serial;
     ColliderState* a = flip ? c1 : c0;

@@ -249,7 +249,9 @@ void WorldState::Register(BodyState& b) {
   const btTransform pose = ToBt(t.position(), t.rotation());
   b.rb->setWorldTransform(pose);
   b.rb->setInterpolationWorldTransform(pose);
-  b.compound = std::make_unique<btCompoundShape>(false);
+  // With its own AABB tree, a compound meets rays and other compounds child by child through the
+  // tree instead of testing every child: a car has a dozen.
+  b.compound = std::make_unique<btCompoundShape>(true);
   b.compound->setUserPointer(&b);
   b.compound->setUserIndex(kBodyShapeMagic);
   b.compoundDirty = true;

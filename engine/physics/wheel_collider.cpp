@@ -85,6 +85,24 @@ namespace {
 
 constexpr float kMinRadius = 0.01f;  // m
 
+// Mass a push along `d` at `point` moves on `body` (kg): 1 / (1/m + (r x d) . I^-1 (r x d)).
+float EffectiveMass(const RigidBody& body, const Vector3& point, const Vector3& d) {
+  const Vector3 moments = body.inertiaTensor();
+  if (!(moments.x > 0.0f && moments.y > 0.0f && moments.z > 0.0f)) return body.mass;
+  const Quaternion axes = body.transform().rotation() * body.inertiaTensorRotation();
+  const Vector3 u = Quaternion::Inverse(axes) * Vector3::Cross(point - body.worldCenterOfMass(), d);
+  const float turn = u.x * u.x / moments.x + u.y * u.y / moments.y + u.z * u.z / moments.z;
+  return 1.0f / (1.0f / body.mass + turn);
+}
+
+// What a push along the ground at the patch moves (kg), the smaller of rolling and sideways, shared
+// alike by the body's wheels.
+float MovedMass(const RigidBody& body, const Vector3& point, const WheelFrame& frame, int wheelsOnBody) {
+  if (!(body.mass > 0.0f)) return 0.0f;
+  const float moved = std::min(EffectiveMass(body, point, frame.forward), EffectiveMass(body, point, frame.sideways));
+  return moved / static_cast<float>(std::max(wheelsOnBody, 1));
+}
+
 }  // namespace
 
 WheelCollider::WheelCollider() = default;
@@ -217,6 +235,7 @@ void WheelCollider::Step(PhysicsWorld& world, float dt, int wheelsOnBody) {
   contact.forwardSpeed = Vector3::Dot(patchVelocity, frame.forward);
   contact.sidewaysSpeed = Vector3::Dot(patchVelocity, frame.sideways);
   contact.patchMass = body->mass / static_cast<float>(std::max(wheelsOnBody, 1));
+  contact.movedMass = MovedMass(*body, ground->point, frame, wheelsOnBody);
   contact.forwardGrip = forwardGrip;
   contact.sidewaysGrip = sidewaysGrip;
   contact.rollingResistance = rollingResistance;

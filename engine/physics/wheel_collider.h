@@ -18,7 +18,8 @@
 //   3. builds the wheel frame: the body's forward turned by steerAngle about the body's up, laid into
 //      the ground plane (forwardDir), and sidewaysDir = Cross(normal, forwardDir) (to the right);
 //   4. takes the contact-patch velocity from RigidBody::GetPointVelocity at the contact point, less the
-//      ground body's own point velocity when the ground moves;
+//      ground body's own point velocity when the ground moves, and the mass a push along the ground
+//      there really moves (the body's mass and inertia, shared by its wheels);
 //   5-7. hands both to WheelModel (wheel_model.h: slip definitions and signs, combined friction,
 //      sub-stepped spin, low-speed hold) and applies suspension + tyre force once, at the contact point
 //      raised by forceAppPointDistance along the body's up; the ground body gets the reaction.

@@ -106,8 +106,11 @@ WheelForces WheelModel::StepGrounded(const WheelModelSettings& settings, const W
   lateralHold_ = canHold && maxSideways > 0.0f && speed < (lateralHold_ ? kHoldReleaseSpeed : kHoldEngageSpeed);
   longitudinalHold_ = canHold && maxForward > 0.0f && brake > 0.0f && omega_ == 0.0f &&
                       speed < (longitudinalHold_ ? kHoldReleaseSpeed : kHoldEngageSpeed);
-  const float holdSpring = kHoldStiffness * patchMass / (dt * dt);
-  const float holdDamper = kHoldDamping * patchMass / dt;
+  const float movedMass = NonNegative(contact.movedMass);
+  const float anchorMass =
+      movedMass > 0.0f && patchMass > kRingingRatio * movedMass ? kHeldRatio * movedMass : patchMass;
+  const float holdSpring = kHoldStiffness * anchorMass / (dt * dt);
+  const float holdDamper = kHoldDamping * anchorMass / dt;
 
   const float invDenominator = 1.0f / math::Max(math::Abs(vx), kMinSlipSpeed);
   out.sidewaysSlip = std::atan(vy * invDenominator);

@@ -30,8 +30,11 @@
 // Low-speed hold: slip ratios make every tyre creep as v -> 0 (the force shrinks with the sliding it
 // should prevent). Below kHoldEngageSpeed patch speed the lateral force comes from an anchor instead:
 // the sideways drift since the hold began is integrated and pushed back by a stiff damped spring
-// (gains scaled by patchMass / dt^2 and patchMass / dt so they are stable for any mass and step), and
-// the same along the rolling direction while the brake holds the wheel still. The anchor force is
+// (gains scaled by patchMass / dt^2 and patchMass / dt so they suit any mass and step), and the same
+// along the rolling direction while the brake holds the wheel still. The anchor is an explicit
+// spring: it rings step to step once patchMass is more than kRingingRatio times movedMass (a tall,
+// narrow body - a trailer, a bike - rolls under a push at ground level and moves far less than its
+// share), so such a patch is anchored as if it moved kHeldRatio times movedMass. The anchor force is
 // capped by the friction ellipse (peak values x load) and, along the rolling direction, by what the
 // brake can hold; beyond the caps the anchor slides. The hold lets go above kHoldReleaseSpeed.
 // Above the hold, the lateral force never exceeds what would stop the sideways sliding of
@@ -67,6 +70,9 @@ struct WheelContact {
   float forwardSpeed = 0.0f;     // m/s, v_long (see above)
   float sidewaysSpeed = 0.0f;    // m/s, v_lat
   float patchMass = 0.0f;        // kg, the share of the body this wheel stops (body mass / wheels)
+  // kg a push along the ground at the patch really moves, shared alike by the wheels: less than
+  // patchMass where the push also turns the body. 0: not known, taken as patchMass.
+  float movedMass = 0.0f;
   // The surface: scales on each friction curve (stiffness x grip), and the rolling resistance.
   float forwardGrip = 1.0f;        // >= 0
   float sidewaysGrip = 1.0f;       // >= 0
@@ -105,6 +111,8 @@ class WheelModel {
   static constexpr float kHoldStiffness = 0.2f;     // anchor spring = this * patchMass / dt^2
   static constexpr float kHoldDamping = 0.6f;       // anchor damper = this * patchMass / dt
   static constexpr float kLateralCancel = 0.8f;     // lateral force cap = this * patchMass * |v_lat| / dt
+  static constexpr float kRingingRatio = 3.4f;      // patchMass / movedMass past which the anchor would ring
+  static constexpr float kHeldRatio = 1.5f;         // ... and is then scaled by this * movedMass instead
   // The spin's remaining sub-steps are summed in closed form once it relaxes geometrically and the
   // drift of its ratio would move its end value by less than this fraction of |w| + 1 rad/s.
   static constexpr float kRelaxTolerance = 1e-3f;

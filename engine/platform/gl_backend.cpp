@@ -57,6 +57,7 @@ struct GlBackend::Impl {
   std::vector<DynamicRange> dynamicRanges;
   std::vector<DynamicVertex> dynamicVertices;
   std::vector<std::uint32_t> dynamicIndices;
+  static constexpr int kQuadFloats = 15;  // per vertex of the 2D pass
   std::vector<float> quadVertices;
 
   // State caches, reset each frame.
@@ -133,10 +134,15 @@ struct GlBackend::Impl {
     glGenBuffers(1, &quadVbo);
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(8));
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(16));
+    // Position, uv, colour, then the rounded-rect shape: its point and half size, and its radius,
+    // softness and outline (see quad_shape.h).
+    constexpr GLsizei kQuadStride = kQuadFloats * sizeof(float);
+    for (GLuint a = 0; a < 5; ++a) glEnableVertexAttribArray(a);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kQuadStride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kQuadStride, reinterpret_cast<void*>(8));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kQuadStride, reinterpret_cast<void*>(16));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kQuadStride, reinterpret_cast<void*>(32));
+    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, kQuadStride, reinterpret_cast<void*>(48));
     glBindVertexArray(0);
     // Values of streams a mesh does not have: normals up, colours white.
     glVertexAttrib4f(1, 0, 1, 0, 0);
@@ -645,7 +651,11 @@ struct GlBackend::Impl {
     for (const Quad2D& q : f.quads) {
       for (int corner : {0, 1, 2, 0, 2, 3}) {
         const Vector2 p = q.position[static_cast<size_t>(corner)], t = q.uv[static_cast<size_t>(corner)];
-        quadVertices.insert(quadVertices.end(), {p.x, p.y, t.x, t.y, q.color.r, q.color.g, q.color.b, q.color.a});
+        const Vector2 sp = q.shape.point[static_cast<size_t>(corner)];
+        const QuadShape& sh = q.shape;
+        quadVertices.insert(quadVertices.end(),
+                            {p.x, p.y, t.x, t.y, q.color.r, q.color.g, q.color.b, q.color.a, sp.x, sp.y, sh.halfSize.x,
+                             sh.halfSize.y, sh.radius, sh.softness, sh.outline});
       }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -385,22 +385,43 @@ inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec2 aPosition;   // target pixels
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;      // point in the shape (px), its half size (px)
+layout(location = 4) in vec3 aShapeEdge;  // corner radius, softness, outline (px)
 uniform vec2 uTargetSize;
 out vec2 vUV;
 out vec4 vColor;
+out vec4 vShape;
+out vec3 vShapeEdge;
 void main() {
   vUV = aUV;
   vColor = aColor;
+  vShape = aShape;
+  vShapeEdge = aShapeEdge;
   gl_Position = vec4(aPosition / uTargetSize * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
+// A quad with a shape keeps only its rounded rect: QuadShape::Coverage, per pixel.
 inline constexpr const char* kQuadFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
+in vec4 vShape;
+in vec3 vShapeEdge;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTex;
-void main() { fragColor = texture(uTex, vUV) * vColor; }
+void main() {
+  float cover = 1.0;
+  vec2 half_ = vShape.zw;
+  if (half_.x > 0.0 && half_.y > 0.0) {
+    float r = clamp(vShapeEdge.x, 0.0, min(half_.x, half_.y));
+    vec2 q = abs(vShape.xy) - half_ + r;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float s = max(vShapeEdge.y, 1e-3);
+    cover = smoothstep(0.0, 1.0, clamp(0.5 - d / s, 0.0, 1.0));
+    if (vShapeEdge.z > 0.0) cover *= smoothstep(0.0, 1.0, clamp(0.5 + (d + vShapeEdge.z) / s, 0.0, 1.0));
+  }
+  fragColor = texture(uTex, vUV) * vColor * vec4(1.0, 1.0, 1.0, cover);
+}
 )";
 
 }  // namespace engine::gl_shaders

@@ -182,6 +182,8 @@ struct SdlInputSource::Impl {
   std::unordered_map<SDL_FingerID, int> fingers;  // SDL's finger ids to small ones, lowest free first
   bool rescan = true;
   float sinceScan = 0;
+  bool textEntryOn = false;  // what SDL was last told
+  bool textEntryKnown = false;
 
   int FingerOf(SDL_FingerID id, bool create) {
     auto it = fingers.find(id);
@@ -204,8 +206,14 @@ struct SdlInputSource::Impl {
     switch (e.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (e.key.repeat) return;
+        if (e.key.repeat) {
+          input.RepeatKey(FromScancode(e.key.keysym.scancode));
+          return;
+        }
         input.SetKey(FromScancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+        return;
+      case SDL_TEXTINPUT:
+        input.AddText(e.text.text);
         return;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // touches report themselves
@@ -269,6 +277,19 @@ struct SdlInputSource::Impl {
       default:
         return;
     }
+  }
+
+  // SDL types text only while a field asks for it: a phone shows its keyboard (and a desktop its
+  // input-method window) then and only then, instead of SDL's desktop default of always on.
+  void FollowTextEntry(const Input& input) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (textEntryKnown && textEntryOn == input.textEntryWanted()) return;
+    textEntryKnown = true;
+    textEntryOn = input.textEntryWanted();
+    if (textEntryOn)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
   }
 
   void ScanPads(Input& input) {
@@ -375,6 +396,7 @@ void SdlInputSource::Poll(Runtime& runtime, Input& input) {
   std::vector<SDL_Event> events;
   events.swap(impl_->queue);
   for (const SDL_Event& e : events) impl_->Apply(e, runtime, input, reportFocus);
+  impl_->FollowTextEntry(input);
 
   if (impl_->subsystemsUp) {
     impl_->sinceScan += runtime.time().unscaledDeltaTime();

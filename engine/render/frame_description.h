@@ -16,6 +16,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/render/quad_shape.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_settings.h"
 
@@ -97,6 +98,7 @@ struct Quad2D {
   std::array<Vector2, 4> uv{Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)};
   std::shared_ptr<const Texture> texture;  // none: white
   Color color = Color::White();
+  QuadShape shape;  // inactive: the whole quad; else only the rounded rect it describes
 
   static Quad2D FromRect(const Rect& rect, const Rect& uvRect = Rect(0, 0, 1, 1),
                          std::shared_ptr<const Texture> texture = nullptr, const Color& color = Color::White()) {
@@ -104,7 +106,7 @@ struct Quad2D {
       return std::array<Vector2, 4>{Vector2(r.xMin(), r.yMin()), Vector2(r.xMin(), r.yMax()),
                                     Vector2(r.xMax(), r.yMax()), Vector2(r.xMax(), r.yMin())};
     };
-    return {corners(rect), corners(uvRect), std::move(texture), color};
+    return {corners(rect), corners(uvRect), std::move(texture), color, {}};
   }
 };
 

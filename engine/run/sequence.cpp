@@ -123,9 +123,15 @@ void Sequencer::Collect() {
   });
 }
 
+Sequencer::Entry* Sequencer::Find(SequenceHandle handle) const {
+  // Entries are kept in start order, so their ids ascend.
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), handle.id,
+                             [](const std::unique_ptr<Entry>& e, std::uint64_t id) { return e->id < id; });
+  return it != entries_.end() && (*it)->id == handle.id ? it->get() : nullptr;
+}
+
 void Sequencer::Stop(SequenceHandle handle) {
-  for (auto& e : entries_)
-    if (e->id == handle.id) e->stopped = true;
+  if (Entry* e = Find(handle)) e->stopped = true;
   if (depth_ == 0) Collect();
 }
 
@@ -147,9 +153,8 @@ void Sequencer::StopAll() {
 }
 
 bool Sequencer::IsRunning(SequenceHandle handle) const {
-  for (auto& e : entries_)
-    if (e->id == handle.id) return !e->stopped;
-  return false;
+  const Entry* e = Find(handle);
+  return e && !e->stopped;
 }
 
 size_t Sequencer::RunningCount() const {

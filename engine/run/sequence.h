@@ -158,6 +158,7 @@ class Sequencer {
     bool stopped = false;
   };
 
+  Entry* Find(SequenceHandle handle) const;  // none for an empty or finished handle
   void Resume(Entry& e);
   void NoteWait(Entry& e);
   bool Due(const Entry& e, WaitKind phase) const;

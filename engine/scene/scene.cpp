@@ -16,7 +16,7 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
   objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
   SceneObject& o = *objects_.back();
   roots_.push_back(&o);
-  orderDirty_ = true;
+  OnTreeChanged(o);
   if (parent) o.transform().SetParent(parent, false);
   return o;
 }
@@ -51,7 +51,7 @@ SceneObject* Scene::Build(const Template& tmpl, Transform* parent, const Vector3
 }
 
 void Scene::OnComponentAttached(Component& c) {
-  orderDirty_ = true;
+  OnTreeChanged(c.object());
   if (batchDepth_ > 0) {
     batchTouched_.push_back(&c.object());
     return;
@@ -149,20 +149,33 @@ void Scene::RefreshActivation(SceneObject& object) {
   }
 }
 
+void Scene::OnTreeChanged(SceneObject& object) {
+  treeOrders_.erase(&object.transform().root().object());
+  orderDirty_ = true;
+}
+
 void Scene::RebuildOrder() {
   frameOrder_.clear();
   stepOrder_.clear();
   lateOrder_.clear();
-  // Inactive objects are listed too: activation then needs no rebuild, the live test filters them.
-  VisitAll(true, [&](SceneObject& o) {
-    for (auto& c : o.components_) {
-      if (!c->IsAlive()) continue;
-      if (c->hooks_ & kHookFrame) frameOrder_.push_back(c.get());
-      if (c->hooks_ & kHookStep) stepOrder_.push_back(c.get());
-      if (c->hooks_ & kHookLateFrame) lateOrder_.push_back(c.get());
-    }
-    return true;
-  });
+  for (SceneObject* root : roots_) {
+    auto [at, fresh] = treeOrders_.try_emplace(root);
+    TreeOrder& tree = at->second;
+    // Inactive objects are listed too: activation then needs no rebuild, the live test filters them.
+    if (fresh)
+      root->VisitPreOrder(true, [&](const SceneObject& o) {
+        for (auto& c : o.components_) {
+          if (!c->IsAlive()) continue;
+          if (c->hooks_ & kHookFrame) tree.frame.push_back(c.get());
+          if (c->hooks_ & kHookStep) tree.step.push_back(c.get());
+          if (c->hooks_ & kHookLateFrame) tree.late.push_back(c.get());
+        }
+        return true;
+      });
+    frameOrder_.insert(frameOrder_.end(), tree.frame.begin(), tree.frame.end());
+    stepOrder_.insert(stepOrder_.end(), tree.step.begin(), tree.step.end());
+    lateOrder_.insert(lateOrder_.end(), tree.late.begin(), tree.late.end());
+  }
   orderDirty_ = false;
 }
 
@@ -224,10 +237,10 @@ void Scene::Destroy(SceneObject& object) {
     object.scene().Destroy(object);
     return;
   }
+  OnTreeChanged(object);
   object.transform().Detach();
   MarkDestroyed(object);
   destroyQueue_.push_back(&object);
-  orderDirty_ = true;
 }
 
 void Scene::Destroy(Component& c) {
@@ -236,9 +249,9 @@ void Scene::Destroy(Component& c) {
     Log::Error("[{0}] a transform cannot be destroyed; destroy its object", c.object().name());
     return;
   }
+  OnTreeChanged(c.object());
   MarkDestroyed(c);
   destroyQueue_.push_back(&c);
-  orderDirty_ = true;
 }
 
 void Scene::MarkDestroyed(SceneObject& object) {
@@ -371,7 +384,9 @@ void Scene::MoveRootTo(SceneObject& root, Scene& target) {
   }
   std::erase(roots_, &root);
   target.roots_.push_back(&root);
-  orderDirty_ = target.orderDirty_ = true;
+  treeOrders_.erase(&root);
+  target.OnTreeChanged(root);
+  orderDirty_ = true;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/scene_object.h"
@@ -88,7 +89,9 @@ class Scene {
   SceneObject* Build(const Template& tmpl, Transform* parent, const Vector3* position, const Quaternion* rotation);
   void EndBatch();
   void OnComponentAttached(Component& c);
-  void OnHierarchyChanged() { orderDirty_ = true; }
+  // Something in `object`'s tree changed (parent, sibling order, components, destruction): that
+  // tree's callback lists are built again at the next rebuild; the other trees keep theirs.
+  void OnTreeChanged(SceneObject& object);
   void RebuildOrder();
   // Recomputes activeInHierarchy below `object` and runs the hooks of what switched on or off.
   void RefreshActivation(SceneObject& object);
@@ -105,6 +108,12 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> objects_;  // ownership, creation order
   std::vector<SceneObject*> roots_;
   std::vector<Component*> frameOrder_, stepOrder_, lateOrder_;
+  // The callback lists of each root's tree in hierarchy order, joined in root order into the three
+  // above. A scene of many cars changes a tree or two a frame (a skid trail let go, a sound added).
+  struct TreeOrder {
+    std::vector<Component*> frame, step, late;
+  };
+  std::unordered_map<const SceneObject*, TreeOrder> treeOrders_;  // current roots only
   std::vector<Component*> pendingStarts_;
   std::vector<Object*> destroyQueue_;  // objects and components, in the order Destroy was called
   bool orderDirty_ = true;

@@ -59,7 +59,7 @@ void Transform::SetSiblingIndex(int index) {
   };
   if (parent_) move(parent_->children_, this);
   else move(object().scene().roots_, &object());
-  object().scene().OnHierarchyChanged();
+  object().scene().OnTreeChanged(object());
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -99,6 +99,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
   const Vector3 worldPos = position();
   const Quaternion worldRot = rotation();
   const Vector3 worldScale = lossyScale();
+  object().scene().OnTreeChanged(object());  // the tree it leaves
   Detach();
   parent_ = parent;
   if (parent) parent->children_.push_back(this);
@@ -110,7 +111,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     localScale_ = parent ? SafeDivide(worldScale, parent->lossyScale()) : worldScale;
   }
   Invalidate();
-  object().scene().OnHierarchyChanged();
+  object().scene().OnTreeChanged(object());  // the tree it joins
   object().scene().RefreshActivation(object());
 }
 

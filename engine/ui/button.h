@@ -12,6 +12,7 @@ class Button : public Selectable, public IPointerClickHandler {
   void OnPointerClick(const PointerEventData& e) override;
   // Clicks from code (keyboard shortcuts, tests); does nothing when not interactable.
   void Press();
+  void OnSubmit() override { Press(); }
 };
 
 }  // namespace engine

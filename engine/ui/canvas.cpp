@@ -74,8 +74,12 @@ bool Canvas::isRootCanvas() const {
 
 // The runtime's list of enabled canvases, rather than a scene query each frame, keeps big scenes
 // (cars of a thousand parts) cheap.
-void Canvas::OnEnable() { runtime().Enabled<Canvas>().push_back(this); }
-void Canvas::OnDisable() { std::erase(runtime().Enabled<Canvas>(), this); }
+void Canvas::OnEnable() {
+  runtime().Enabled<Canvas>().push_back(this);
+}
+void Canvas::OnDisable() {
+  std::erase(runtime().Enabled<Canvas>(), this);
+}
 
 Canvas* Canvas::RootOf(const SceneObject& object) {
   Canvas* found = nullptr;
@@ -91,8 +95,7 @@ std::vector<Canvas*> Canvas::LiveRootCanvases(Runtime& runtime) {
   };
   std::vector<Entry> entries;
   for (Canvas* c : runtime.Enabled<Canvas>())
-    if (c->IsLive() && c->isRootCanvas())
-      entries.push_back({c, HierarchyKey(runtime, c->object())});
+    if (c->IsLive() && c->isRootCanvas()) entries.push_back({c, HierarchyKey(runtime, c->object())});
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     const bool aw = a.canvas->renderMode == CanvasRenderMode::kWorldSpace;
     const bool bw = b.canvas->renderMode == CanvasRenderMode::kWorldSpace;

@@ -29,9 +29,20 @@ void Image::Populate(const UiFrame& frame, float /*pixelsPerUnit*/, std::vector<
   const Color c = drawColor();
   const std::shared_ptr<const Texture> tex = sprite && sprite->width() > 0 ? sprite : nullptr;
   const Mapper map{frame, uvRect};
+  // The rounded rect in pixels along the rect's own axes.
+  const Vector2 scale{std::hypot(frame.toScreen.a, frame.toScreen.b), std::hypot(frame.toScreen.c, frame.toScreen.d)};
+  const bool rounded = cornerRadius > 0 && frame.rect.width > 0 && frame.rect.height > 0;
   auto emit = [&](const Vector2(&n)[4]) {
     UiQuad q;
-    for (int i = 0; i < 4; ++i) q.position[i] = map.Position(n[i]), q.uv[i] = map.Uv(n[i]);
+    for (int i = 0; i < 4; ++i) {
+      q.position[i] = map.Position(n[i]), q.uv[i] = map.Uv(n[i]);
+      if (rounded)
+        q.shape.point[i] = Vector2::Scale(Vector2::Scale(n[i] - Vector2(0.5f, 0.5f), frame.rect.size()), scale);
+    }
+    if (rounded) {
+      q.shape.halfSize = Vector2::Scale(frame.rect.size() * 0.5f, scale);
+      q.shape.radius = cornerRadius * std::min(scale.x, scale.y);
+    }
     q.color = c;
     q.texture = tex;
     out.push_back(q);

@@ -22,6 +22,9 @@ class Image final : public Graphic {
   int fillOrigin = 0;
   float fillAmount = 1;       // 0..1 of the rect (or of the full turn) shown, filled type only
   bool fillClockwise = true;  // radial direction on screen
+  // Canvas units; rounds the rect's corners. A fill is cut by the whole rounded rect, so a bar keeps
+  // its round ends as it empties. Panels and buttons with shadows and rings use RoundedBox.
+  float cornerRadius = 0;
 
   // Radial fills give up to four quads, one per quarter turn, each drawn as the triangles (0, 1, 2)
   // and (0, 2, 3) of its corners; hits always use the whole rect.

@@ -19,6 +19,7 @@ bool Selectable::IsInteractable() const {
 SelectionState Selectable::state() const {
   if (!IsInteractable()) return SelectionState::kDisabled;
   if (isPointerDown() && isPointerInside()) return SelectionState::kPressed;
+  if (focused_) return SelectionState::kFocused;
   if (isPointerInside()) return SelectionState::kHighlighted;
   return SelectionState::kNormal;
 }
@@ -33,6 +34,9 @@ void Selectable::ApplyTransition(bool instant) {
   if (shownValid_ && s == shown_ && !instant) return;
   shown_ = s;
   shownValid_ = true;
+  const Color content(1, 1, 1, s == SelectionState::kDisabled ? colors.disabledColor.a : 1);
+  for (const Ref<Graphic>& c : contentGraphics)
+    if (Graphic* cg = c.get()) cg->CrossFadeTint(content, instant ? 0 : colors.fadeDuration);
   Graphic* g = transitionGraphic();
   if (!g || !colorTransition) return;
   Color c = colors.normalColor;
@@ -42,6 +46,9 @@ void Selectable::ApplyTransition(bool instant) {
       break;
     case SelectionState::kHighlighted:
       c = colors.highlightedColor;
+      break;
+    case SelectionState::kFocused:
+      c = colors.focusedColor;
       break;
     case SelectionState::kPressed:
       c = colors.pressedColor;
@@ -81,7 +88,19 @@ void Selectable::OnPointerUp(const PointerEventData& e) {
   onPointerUp.SafeInvoke(e);
 }
 
+void Selectable::SetFocused(bool focused) {
+  if (focused_ == focused) return;
+  focused_ = focused;
+  ShowFocusIndicator();
+  ApplyTransition(false);
+}
+
+void Selectable::ShowFocusIndicator() {
+  if (Graphic* ring = focusIndicator.get()) ring->SetEnabled(focused_ && IsInteractable());
+}
+
 void Selectable::OnEnable() {
+  ShowFocusIndicator();
   ApplyTransition(true);
 }
 
@@ -99,14 +118,20 @@ void Selectable::OnDisable() {
     onPointerExit.SafeInvoke(e);
   }
   shownValid_ = false;
+  focused_ = false;
+  ShowFocusIndicator();
   if (Graphic* g = transitionGraphic())
     g->CrossFadeTint(colorTransition ? colors.normalColor * colors.colorMultiplier : Color::White(), 0);
+  for (const Ref<Graphic>& c : contentGraphics)
+    if (Graphic* cg = c.get()) cg->CrossFadeTint(Color::White(), 0);
 }
 
 void Selectable::OnFrame() {
   // Non-interactable widgets keep the pointers they had but show disabled; an "in" that arrived
   // meanwhile was refused, so only the tint needs to follow.
+  const SelectionState before = shown_;
   ApplyTransition(false);
+  if (shown_ != before) ShowFocusIndicator();
 }
 
 }  // namespace engine

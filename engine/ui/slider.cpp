@@ -126,6 +126,16 @@ void Slider::OnDrag(const PointerEventData& e) {
   if (IsInteractable()) SetFromPointer(e.position);
 }
 
+bool Slider::OnNavigateMove(Vector2Int move) {
+  const bool horizontal = direction == SliderDirection::kLeftToRight || direction == SliderDirection::kRightToLeft;
+  const int along = horizontal ? move.x : move.y;
+  if (along == 0 || !IsInteractable()) return false;
+  const bool reversed = direction == SliderDirection::kRightToLeft || direction == SliderDirection::kTopToBottom;
+  const float step = whole_ ? 1.0f : (max_ - min_) * 0.1f;
+  SetValue(value_ + static_cast<float>(reversed ? -along : along) * step);
+  return true;
+}
+
 void Slider::OnEnable() {
   Selectable::OnEnable();
   UpdateVisuals();

@@ -36,6 +36,9 @@ class Slider final : public Selectable, public IDragHandler {
   void OnPointerDown(const PointerEventData& e) override;
   void OnDrag(const PointerEventData& e) override;
   bool dragStartsAtOnce() const override { return true; }
+  // Left / right (up / down for vertical sliders) step the value by a tenth of the range, or by one
+  // for whole numbers.
+  bool OnNavigateMove(Vector2Int direction) override;
   void OnEnable() override;
 
  private:

@@ -17,6 +17,10 @@ void Toggle::OnPointerClick(const PointerEventData&) {
   if (IsInteractable()) SetIsOn(!isOn_);
 }
 
+void Toggle::OnSubmit() {
+  if (IsInteractable()) SetIsOn(!isOn_);
+}
+
 void Toggle::OnEnable() {
   Selectable::OnEnable();
   ShowCheckmark();

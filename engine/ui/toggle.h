@@ -15,6 +15,7 @@ class Toggle final : public Selectable, public IPointerClickHandler {
   void SetIsOnWithoutNotify(bool on);
 
   void OnPointerClick(const PointerEventData& e) override;
+  void OnSubmit() override;
   void OnEnable() override;
 
  private:

@@ -14,6 +14,7 @@
 #include "engine/core/matrix4x4.h"
 #include "engine/core/rect.h"
 #include "engine/core/vector2.h"
+#include "engine/render/quad_shape.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ struct UiQuad {
   std::array<Vector2, 4> uv;
   Color color = Color::White();            // multiplies the texture; straight alpha
   std::shared_ptr<const Texture> texture;  // none: a solid quad of `color`
+  QuadShape shape;                         // inactive: the whole quad
 
   // Axis-aligned bounds of the corners, and of their texture coordinates: together the whole quad
   // when it is an unrotated rect.

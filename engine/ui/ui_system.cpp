@@ -48,6 +48,9 @@ Graphic* UiSystem::Raycast(Runtime& runtime, const Vector2& screen) const {
 }
 
 void UiSystem::ProcessPointers(Runtime& runtime, const PointerInput& input) {
+  // Pressing with the mouse or a finger means the player is not navigating with keys now.
+  for (const PointerSample& p : input.pointers)
+    if (p.pressed) focus_.SetFocus(nullptr);
   // One layout for the whole pass; what handlers move shows in the next frame's hits.
   const auto entries = CollectGraphics(runtime, false);
   dispatcher_.Process(input, [&](const Vector2& p) -> SceneObject* {
@@ -96,6 +99,12 @@ void UiSystem::OnBeginFrame(Runtime& runtime) {
     if (size.x > 0 && size.y > 0) screenSize = Vector2(static_cast<float>(size.x), static_cast<float>(size.y));
   }
   if (source_) ProcessPointers(runtime, source_());
+  if (navigationSource_) ProcessNavigation(runtime, navigationSource_());
+}
+
+void UiSystem::ProcessNavigation(Runtime& runtime, const NavigationInput& input) {
+  focus_.Process(runtime, input);
+  if (input.cancel) onBack.SafeInvoke();
 }
 
 void UiSystem::OnRender(Runtime& runtime) {
@@ -103,7 +112,7 @@ void UiSystem::OnRender(Runtime& runtime) {
   const UiDrawList& list = BuildDrawList(runtime);
   // Overlay canvases go to the renderer's 2D pass, which draws after every camera.
   if (auto* render = runtime.GetSystem<RenderSystem>())
-    for (const UiQuad& q : list.quads) render->DrawQuad({q.position, q.uv, q.texture, q.color});
+    for (const UiQuad& q : list.quads) render->DrawQuad({q.position, q.uv, q.texture, q.color, q.shape});
 }
 
 }  // namespace engine

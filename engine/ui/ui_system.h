@@ -7,8 +7,11 @@
 #include <functional>
 #include <vector>
 
+#include "engine/run/event.h"
 #include "engine/run/system.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_navigator.h"
+#include "engine/ui/navigation.h"
 #include "engine/ui/pointer_dispatcher.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/ui_draw_list.h"
@@ -29,12 +32,25 @@ class UiSystem final : public System {
   Vector2 screenSize = kDefaultUiScreenSize;  // px; follows the render system's target when there is one
   bool buildDrawList = true;                  // off: OnRender skips the draw list (headless runs)
 
+  // Cancel (Escape, the pad's B): the menu on screen subscribes and goes back. Raised with or
+  // without a focus.
+  Event<> onBack;
+
   // Where OnBeginFrame gets the frame's pointers from (the Input system, a script).
   void SetPointerSource(std::function<PointerInput()> source) { source_ = std::move(source); }
   void SetDragThreshold(float px) { dispatcher_.dragThreshold = px; }
+  // Where OnBeginFrame gets the frame's menu moves, submit and cancel from (see navigation.h).
+  void SetNavigationSource(std::function<NavigationInput()> source) { navigationSource_ = std::move(source); }
 
   // The event pass over one frame of pointers; OnBeginFrame calls it with the source's input.
   void ProcessPointers(Runtime& runtime, const PointerInput& input);
+  // The navigation pass over one frame; OnBeginFrame calls it after the pointers.
+  void ProcessNavigation(Runtime& runtime, const NavigationInput& input);
+  // The selectable holding the keyboard / game-pad focus; none while nothing does.
+  Selectable* focused() const { return focus_.focused(); }
+  void SetFocus(Selectable* selectable) { focus_.SetFocus(selectable); }
+  FocusNavigator& focus() { return focus_; }
+
   // Topmost raycast target of the overlay canvases at a screen point; none when nothing is hit.
   Graphic* Raycast(Runtime& runtime, const Vector2& screen) const;
   // Every raycast target at the point, topmost first.
@@ -55,7 +71,9 @@ class UiSystem final : public System {
 
  private:
   std::function<PointerInput()> source_;
+  std::function<NavigationInput()> navigationSource_;
   PointerDispatcher dispatcher_;
+  FocusNavigator focus_;
   UiDrawList drawList_;
 };
 

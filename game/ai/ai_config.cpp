@@ -64,6 +64,15 @@ void Describe(engine::JsonArchive& a, DriftAIConfig& c) {
   a.Field("ObstacleHitDistance", c.ObstacleHitDistance, {0.1, 1000});
   a.Field("HitPointHeight", c.HitPointHeight, {-10, 10});
   a.Field("HitDellayTime", c.HitDellayTime, kSeconds);
+  a.Field("CornerAngle", c.CornerAngle, {0, 180});
+  a.Field("CornerLookTime", c.CornerLookTime, kSeconds);
+  a.Field("CornerExitDistance", c.CornerExitDistance, {0, 1000});
+  a.Field("DriftAngle", c.DriftAngle, {0, 90});
+  a.Field("SlideSteerGain", c.SlideSteerGain, {0, 10});
+  a.Field("SlideDamping", c.SlideDamping, {0, 10});
+  a.Field("PathGain", c.PathGain, {0, 10});
+  a.Field("SlideThrottle", c.SlideThrottle, {0, 1});
+  a.Field("SlideThrottleGain", c.SlideThrottleGain, {0, 10});
 }
 
 void Describe(engine::JsonArchive& a, PursuitAIConfig& c) {

@@ -44,6 +44,18 @@ struct DriftAIConfig {
   float ObstacleHitDistance = 15.0f;  // probe length (m)
   float HitPointHeight = 0.5f;        // probe origin above the car's origin (m)
   float HitDellayTime = 0.5f;         // between probes (s)
+  // Holding a slide through a corner (see DriftSlide). A corner is where the route turns by at least
+  // CornerAngle between CornerExitDistance behind the progress point and CornerLookTime of travel
+  // ahead of it; 0 turns the hold off and leaves the hand-brake entry alone.
+  float CornerAngle = 45.0f;         // deg
+  float CornerLookTime = 1.6f;       // s at the current speed
+  float CornerExitDistance = 14.0f;  // m
+  float DriftAngle = 32.0f;          // slide angle held through a corner (deg)
+  float SlideSteerGain = 0.02f;      // steering input per deg of slide short of DriftAngle
+  float SlideDamping = 0.03f;        // steering input against a slide widening at 1 deg/s
+  float PathGain = 0.5f;             // deg of extra slide per deg the travel points outside the aim
+  float SlideThrottle = 0.7f;        // throttle at the held angle (0..1)
+  float SlideThrottleGain = 0.04f;   // more throttle per deg of slide short of the held angle
 };
 
 struct PursuitAIConfig {

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game/ai/ai_rules.h"
+#include "game/ai/drift_slide.h"
 #include "game/vehicle/car_controller.h"
 
 namespace game {
@@ -25,35 +26,17 @@ void DriftAIControl::Setup() {
 }
 
 void DriftAIControl::AIStep() {
-  if (!setUp_) return;
-  game::AIPath* path = AIPath.get();
-  if (!path || !path->Usable()) {
-    HoldStill();
-    return;
-  }
-  if (!path->LoopedPath && ProgressDistance() >= path->Length()) {
-    HoldStill();
-    return;
-  }
-  ProgressTracking();
-  if (Reverse()) {
-    ReversingPhase();
-    return;
-  }
+  if (!setUp_ || !RouteStep()) return;
   ForwardDriving();
   ForwardProbe();
 }
 
 void DriftAIControl::ForwardDriving() {
   CarController& car = *Car();
-  game::AIPath& path = *AIPath;
   const engine::Transform& t = transform();
   const float v = car.CurrentSpeed();
-
-  targetPoint_ = path.GetRoutePoint(ProgressDistance() + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
-  turnPredictionPoint_ =
-      path.GetRoutePoint(ProgressDistance() + OffsetTurnPrediction() + SpeedFactorToTurnPrediction() * v);
-  targetPointResult_ = (targetPoint_.Position + turnPredictionPoint_.Position) * 0.5f;
+  SampleLookAhead(v);
+  targetPointResult_ = (TargetPoint().Position + TurnPredictionPoint().Position) * 0.5f;
 
   const float s = ai::FlatSignedAngle(t.InverseTransformPoint(targetPointResult_));
   const float f = ai::SpeedFactor(std::abs(s), LookAngleSppedFactor());
@@ -73,7 +56,32 @@ void DriftAIControl::ForwardDriving() {
   }
   SetVertical(u);
   horizontal_ = ai::Steer(s, car.Steer.MaxSteerAngle, SetSteerAngleMultiplayer());
+
+  // Not with something in the way: a held slide does not slow down for it.
+  if (!aheadRB_) HoldSlide(v, s);
   StuckRecovery(1.0f);
+}
+
+void DriftAIControl::HoldSlide(float v, float aimAngle) {
+  const CarController& car = *Car();
+  ai::SlideInput slide;
+  slide.speed = v;
+  slide.velocityAngle = car.VelocityAngle();
+  slide.velocityAngleRate = (car.VelocityAngle() - car.PrevVelocityAngle()) / time().fixedDeltaTime;
+  slide.corner = CornerTurn(v);
+  slide.pathError = aimAngle - car.VelocityAngle();
+  if (const auto held = ai::HoldSlide(driftConfig_, slide)) {
+    horizontal_ = held->horizontal;
+    SetVertical(held->pedal);
+    handBrake_ = held->handBrake;
+  }
+}
+
+float DriftAIControl::CornerTurn(float v) {
+  game::AIPath& path = *AIPath;
+  const float behind = ProgressDistance() - driftConfig_.CornerExitDistance;
+  const float ahead = ProgressDistance() + driftConfig_.CornerLookTime * v;
+  return ai::HeadingChange(path.GetRoutePoint(behind).Direction, path.GetRoutePoint(ahead).Direction);
 }
 
 void DriftAIControl::ForwardProbe() {

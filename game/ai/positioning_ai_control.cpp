@@ -69,6 +69,27 @@ void PositioningAIControl::Setup() {
   progressPoint_ = path->GetRoutePoint(best);
 }
 
+bool PositioningAIControl::RouteStep() {
+  if (!OnRoute() || Finished()) {
+    HoldStill();
+    return false;
+  }
+  handBrake_ = false;
+  ProgressTracking();
+  if (Reverse()) {
+    ReversingPhase();
+    return false;
+  }
+  return true;
+}
+
+void PositioningAIControl::SampleLookAhead(float v) {
+  game::AIPath& path = *AIPath;
+  targetPoint_ = path.GetRoutePoint(progressDistance_ + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
+  turnPredictionPoint_ =
+      path.GetRoutePoint(progressDistance_ + OffsetTurnPrediction() + SpeedFactorToTurnPrediction() * v);
+}
+
 void PositioningAIControl::ProgressTracking() {
   game::AIPath* path = AIPath.get();
   CarController* car = Car();

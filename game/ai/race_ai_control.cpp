@@ -31,26 +31,7 @@ void RaceAIControl::Setup() {
 }
 
 void RaceAIControl::AIStep() {
-  if (!setUp_) return;
-  game::AIPath* path = AIPath.get();
-  if (!path || !path->Usable()) {
-    HoldStill();
-    return;
-  }
-  if (path->LoopedPath) {
-    handBrake_ = false;
-  } else {
-    handBrake_ = ProgressDistance() >= path->Length();
-    if (handBrake_) {
-      horizontal_ = acceleration_ = brakeReverse_ = 0.0f;
-      return;
-    }
-  }
-  ProgressTracking();
-  if (Reverse()) {
-    ReversingPhase();
-    return;
-  }
+  if (!setUp_ || !RouteStep()) return;
   ForwardDriving();
   ForwardProbes();
   SideProbes();
@@ -58,15 +39,12 @@ void RaceAIControl::AIStep() {
 
 void RaceAIControl::ForwardDriving() {
   CarController& car = *Car();
-  game::AIPath& path = *AIPath;
   const engine::Transform& t = transform();
   const float v = car.CurrentSpeed();
+  SampleLookAhead(v);
+  const RoutePoint& aim = TargetPoint();
 
-  targetPoint_ = path.GetRoutePoint(ProgressDistance() + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
-  turnPredictionPoint_ =
-      path.GetRoutePoint(ProgressDistance() + OffsetTurnPrediction() + SpeedFactorToTurnPrediction() * v);
-
-  const float turn = std::abs(ai::FlatSignedAngle(t.InverseTransformPoint(turnPredictionPoint_.Position)));
+  const float turn = std::abs(ai::FlatSignedAngle(t.InverseTransformPoint(TurnPredictionPoint().Position)));
   const float f = ai::SpeedFactor(turn, LookAngleSppedFactor());
   float target = std::clamp(MinSpeed() + f * (SpeedLimit() - MinSpeed()), MinSpeed(), MaxSpeed());
 
@@ -79,7 +57,7 @@ void RaceAIControl::ForwardDriving() {
 
   SetVertical(ai::Throttle(std::min(SpeedLimit(), target), v));
 
-  const float left = targetPoint_.OvertakeZoneLeft, right = targetPoint_.OvertakeZoneRight;
+  const float left = aim.OvertakeZoneLeft, right = aim.OvertakeZoneRight;
   ai::ProbeView view;
   view.leftCorner = mainHits_[0].hit;
   view.rightCorner = mainHits_[1].hit;
@@ -95,11 +73,11 @@ void RaceAIControl::ForwardDriving() {
                                      rate * time().fixedDeltaTime * raceConfig_.ChangeHorizontalOffsetSpeed);
   currentHorizontalOffset_ = std::clamp(moved, -left, std::max(-left, right));
 
-  const engine::Vector3 dir = targetPoint_.Direction;
+  const engine::Vector3 dir = aim.Direction;
   horizontalOffset_ = dir.sqrMagnitude() > 0.0f
                           ? engine::Vector3::Cross(t.up(), dir.normalized()) * currentHorizontalOffset_
                           : engine::Vector3::Zero();
-  const float s = ai::FlatSignedAngle(t.InverseTransformPoint(targetPoint_.Position + horizontalOffset_));
+  const float s = ai::FlatSignedAngle(t.InverseTransformPoint(aim.Position + horizontalOffset_));
   horizontal_ = ai::Steer(s, car.Steer.MaxSteerAngle, SetSteerAngleMultiplayer());
 
   StuckRecovery(acceleration_ + brakeReverse_);

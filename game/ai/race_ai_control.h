@@ -20,8 +20,6 @@ namespace game {
 
 class RaceAIControl : public PositioningAIControl {
  public:
-  const RoutePoint& TargetPoint() const { return targetPoint_; }
-  const RoutePoint& TurnPredictionPoint() const { return turnPredictionPoint_; }
   float CurrentHorizontalOffset() const { return currentHorizontalOffset_; }
   void SetCurrentHorizontalOffset(float o) { currentHorizontalOffset_ = o; }
   const game::RaceAIConfig& RaceAIConfig() const { return raceConfig_; }
@@ -44,8 +42,6 @@ class RaceAIControl : public PositioningAIControl {
   void SideProbes();
 
   game::RaceAIConfig raceConfig_;
-  RoutePoint targetPoint_;
-  RoutePoint turnPredictionPoint_;
   float currentHorizontalOffset_ = 0.0f;  // m, + right of the line
   engine::Vector3 horizontalOffset_;
   engine::Ref<engine::RigidBody> aheadRB_;

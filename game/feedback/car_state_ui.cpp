@@ -47,6 +47,7 @@ engine::Image& CopyIcon(const engine::Image& ref, const std::string& name) {
   image.fillOrigin = ref.fillOrigin;
   image.fillAmount = ref.fillAmount;
   image.fillClockwise = ref.fillClockwise;
+  image.cornerRadius = ref.cornerRadius;
   return image;
 }
 

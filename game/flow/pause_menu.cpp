@@ -151,6 +151,9 @@ void PauseMenu::ShowSelection() {
   for (int i = 0; i < static_cast<int>(Labels.size()); ++i)
     if (engine::Text* label = Labels[static_cast<size_t>(i)].get())
       label->color = i == selected_ ? SelectedLabelColor : NormalLabelColor;
+  // The selected entry wears the focus look (colour, ring) the menus give the keyboard focus.
+  for (int i = 0; i < static_cast<int>(Buttons.size()); ++i)
+    if (engine::Button* button = Buttons[static_cast<size_t>(i)].get()) button->SetFocused(i == selected_);
 }
 
 void PauseMenu::SetPlayerInputEnabled(bool enabled) {

@@ -12,6 +12,14 @@
 
 namespace game {
 
+namespace {
+void LogConfigError() {
+  engine::Log::Error(
+      "LevelForge Error: Please check the config file. You have to specify not null prefabs with a valid ID. The "
+      "prefabs count must be greater than 0");
+}
+}  // namespace
+
 void JSONLevelLoader::OnCreate() {
   // A second loader takes its whole object with it, not just itself.
   if (JSONLevelLoader* first = Instance(runtime()); first && first != this) {
@@ -39,18 +47,18 @@ const LevelForgeConfig* JSONLevelLoader::GetConfig() {
 
 void JSONLevelLoader::LoadLevel(int levelNumber) {
   const LevelForgeConfig* cfg = GetConfig();
-  const auto configError = [] {
-    engine::Log::Error(
-        "LevelForge Error: Please check the config file. You have to specify not null prefabs with a valid ID. The "
-        "prefabs count must be greater than 0");
-  };
-  if (!cfg) return configError();  // without one there are no files to read either
+  if (!cfg) return LogConfigError();  // without one there are no files to read either
   std::optional<LevelJSON> level = JSONLevelReader::ReadLevel(*cfg, levelNumber);
   if (!level) {
     engine::Log::Error("LevelForge Error: Level {0} not found", levelNumber);
     return;
   }
-  if (!GameUtils::ArePrefabsValidInJSONConfig(cfg)) return configError();
+  BuildLevel(std::move(*level));
+}
+
+void JSONLevelLoader::BuildLevel(LevelJSON level) {
+  const LevelForgeConfig* cfg = GetConfig();
+  if (!GameUtils::ArePrefabsValidInJSONConfig(cfg)) return LogConfigError();
   currLevelJSON_ = std::move(level);
   std::vector<std::string> notPlaced;
   {

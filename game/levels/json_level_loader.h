@@ -30,6 +30,10 @@ class JSONLevelLoader : public Singleton<JSONLevelLoader> {
   // Adds level n to the scene (nothing already there is removed). A missing level or an invalid
   // configuration logs one error and changes nothing.
   void LoadLevel(int levelNumber);
+  // Adds a level record to the scene the way LoadLevel adds one it read (the editor's test drive
+  // builds the edit in hand, saved or not). An invalid configuration logs one error and changes
+  // nothing.
+  void BuildLevel(LevelJSON level);
 
   // Called after every completed load; at once as well when a level is already loaded.
   template <typename Owner>

@@ -70,8 +70,11 @@ void BikeController::OnStep() {
   if (!body) return;
   const float dt = time().deltaTime();
   Vector3 v = transform().InverseTransformDirection(body->velocity());
-  const Vector3 p = prevVelocity_;
+  // The first step (after creation or a reset) has no velocity of its own to compare with: a bike
+  // placed in motion is not a jolt.
+  const Vector3 p = measured_ ? prevVelocity_ : v;
   prevVelocity_ = v;
+  measured_ = true;
   Wheel* front = FrontWheel();
   Wheel* rear = RearWheel();
   if (inCrash_ || !front || !rear || front->IsDead() || rear->IsDead()) return;
@@ -162,6 +165,7 @@ void BikeController::ResetVehicle() {
   inCrash_ = false;
   SetBlockControl(false);
   prevVelocity_ = Vector3();
+  measured_ = false;
 }
 
 }  // namespace game

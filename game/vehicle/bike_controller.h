@@ -63,6 +63,7 @@ class BikeController : public CarController {
 
   bool inCrash_ = false;
   engine::Vector3 prevVelocity_;
+  bool measured_ = false;  // prevVelocity_ is a step's own, not the zero of creation or a reset
   float additionalPitchAngular_ = 0.0f;
   float additionalYawAngular_ = 0.0f;
   engine::Quaternion handlebarAwakeRotation_;

@@ -161,8 +161,9 @@ std::string DamageProblem(const DamageTuning& d) {
   return {};
 }
 
-// The first thing that keeps the tuning from making a drivable car, or empty.
-std::string CarProblem(const CarTuning& c) {
+}  // namespace
+
+std::string VehicleTuningProblem(const CarTuning& c, size_t minWheels) {
   if (c.Name.empty()) return "'name' is missing";
   if (!Within(c.Mass, 0.0f, 1e5f)) return engine::Format("'mass' = {0} must be above 0 kg and at most 100 t", c.Mass);
   const std::vector<float>& gears = c.Gearbox.GearsRatio;
@@ -184,7 +185,8 @@ std::string CarProblem(const CarTuning& c) {
                             k.value, k.time, kMaxTorqueFactor);
   if (c.Body.DoorsPerSide < 1 || c.Body.DoorsPerSide > 2)
     return engine::Format("'body.doorsPerSide' = {0} must be 1 or 2", c.Body.DoorsPerSide);
-  if (c.Wheels.size() < 3) return engine::Format("'wheels' has {0} wheels; a car needs at least 3", c.Wheels.size());
+  if (c.Wheels.size() < minWheels)
+    return engine::Format("'wheels' has {0} wheels; it needs at least {1}", c.Wheels.size(), minWheels);
   if (c.Wheels.size() > 16) return engine::Format("'wheels' has {0} wheels; at most 16", c.Wheels.size());
   std::set<std::string> names;
   bool anyDrive = false;
@@ -215,8 +217,6 @@ std::string CarProblem(const CarTuning& c) {
   if (!anyDrive) return "no wheel has 'drive': true";
   return {};
 }
-
-}  // namespace
 
 void Describe(engine::JsonArchive& a, WheelTuning& w) {
   a.Field("name", w.Name);
@@ -254,7 +254,7 @@ void Describe(engine::JsonArchive& a, BodyTuning& b) {
 }
 
 void Describe(engine::JsonArchive& a, SoundTuning& t) {
-  a.Field("cylinders", t.Cylinders, {4, 6});
+  a.Field("cylinders", t.Cylinders, {2, 6});
 }
 
 void Describe(engine::JsonArchive& a, CarTuning& c) {
@@ -303,7 +303,7 @@ std::optional<CarTuning> ParseCarTuning(std::string_view text, std::string_view 
   for (const engine::JsonIssue& issue : read.issues)
     engine::Log::Warning("car tuning {0}: {1}; the default is kept", source, issue.Text());
   CarTuning& tuning = *read.value;
-  if (const std::string problem = CarProblem(tuning); !problem.empty()) {
+  if (const std::string problem = VehicleTuningProblem(tuning, 3); !problem.empty()) {
     engine::Log::Error("car tuning {0}: {1}; the car is not registered", source, problem);
     return std::nullopt;
   }

@@ -16,6 +16,10 @@
 #include "game/vehicle/gearbox_config.h"
 #include "game/vehicle/steer_config.h"
 
+namespace engine {
+class JsonArchive;
+}
+
 namespace game {
 
 struct WheelTuning {
@@ -90,7 +94,7 @@ struct DamageTuning {
 
 // The car's "Sound" block: which engine voice it gets.
 struct SoundTuning {
-  int Cylinders = 4;  // 4 or 6: the engine layers, starter and stop of that engine
+  int Cylinders = 4;  // 2, 4 or 6: the engine layers, starter and stop of that engine
 };
 
 struct CarTuning {
@@ -116,6 +120,12 @@ struct CarTuning {
   // Height of the suspension mount above the wheel centre at rest (m).
   float MountAboveCentre(const WheelTuning& wheel) const { return wheel.SuspensionDistance - RestCompression(wheel); }
 };
+
+// The fields of a tuning file, for records that build on it (a two-wheeler's).
+void Describe(engine::JsonArchive& a, CarTuning& c);
+// The first thing that keeps the tuning from making a drivable vehicle on at least `minWheels`
+// wheels (a car needs 3), or empty.
+std::string VehicleTuningProblem(const CarTuning& tuning, size_t minWheels);
 
 // Reads and checks a tuning file. A malformed file or one that cannot make a car logs one error
 // naming the file and the field, and gives nullopt. A broken "Damage" block only costs the car its

@@ -1,11 +1,11 @@
 // A screenshot run draws only the frame it saves; what it simulates is the headless run's, to the bit.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/app.h"
 #include "app/options.h"
@@ -21,7 +21,9 @@ std::string ReadAll(const std::filesystem::path& file) {
 }
 
 TEST(ScreenshotRun, TelemetryEqualsTheHeadlessRun) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("crumple_screenshot_run_test_" + std::to_string(::getpid()));
+  // One folder per process: engineers and sanitizer builds run this test side by side.
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "crumple_screenshot_run_test";
+  dir += std::to_string(::getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   struct Drive {

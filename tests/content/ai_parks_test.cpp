@@ -27,6 +27,7 @@
 #include "engine/scene/transform.h"
 #include "game/ai/drift_ai_control.h"
 #include "game/ai/pursuit_ai_control.h"
+#include "game/flow/player_data.h"
 #include "game/player/game_controller.h"
 #include "game/vehicle/car_controller.h"
 
@@ -57,45 +58,53 @@ struct Park {
 };
 
 TEST(DriftPark, TheDrifterSlidesThroughTheCorners) {
-  engine::LogCapture cap;
-  Park park;
-  ASSERT_TRUE(park.rt.LoadScene("drift-park"));
-  park.rt.Frame(1 / 60.0f);
-  auto* drifter = park.rt.activeScene().FindFirst<game::DriftAIControl>();
-  ASSERT_NE(drifter, nullptr);
-  ASSERT_TRUE(drifter->enabled());
-  game::CarController& car = *drifter->Car();
-  // Each passage through a corner (the car within 22 m of a corner of the square, after the first
-  // 10 s): its deepest slide, and how long the car spends past 20 degrees.
-  int passages = 0, slid = 0, samples = 0, sliding = 0;
-  bool inCorner = false;
-  float deepest = 0;
-  const float startProgress = drifter->ProgressDistance();
-  for (int frame = 0; frame < 55 * 60; ++frame) {
+  // The drifter is the first car driven at the rear after the player's: each garage choice below
+  // gives it another car.
+  for (const int playerCar : {0, 2}) {
+    SCOPED_TRACE("player's car " + std::to_string(playerCar));
+    engine::LogCapture cap;
+    Park park;
+    game::Write(park.rt.store(), game::keys::kCarId, playerCar);
+    ASSERT_TRUE(park.rt.LoadScene("drift-park"));
     park.rt.Frame(1 / 60.0f);
-    if (frame < 10 * 60) continue;
-    const engine::Vector3 p = car.transform().position();
-    const float h = L::kDriftHalf;
-    const bool corner = std::abs(std::abs(p.x) - h) < 22.0f && std::abs(std::abs(p.z) - h) < 22.0f;
-    const float angle = std::abs(car.VelocityAngle());
-    if (corner) {
-      ++samples;
-      sliding += angle > 20.0f;
-      deepest = inCorner ? std::max(deepest, angle) : angle;
-    } else if (inCorner) {
-      ++passages;
-      slid += deepest > 20.0f;
+    auto* drifter = park.rt.activeScene().FindFirst<game::DriftAIControl>();
+    ASSERT_NE(drifter, nullptr);
+    ASSERT_TRUE(drifter->enabled());
+    game::CarController& car = *drifter->Car();
+    // Each passage through a corner (the car within 22 m of a corner of the square, after the first
+    // 10 s): its deepest slide, and how long the car spends past 20 degrees.
+    int passages = 0, slid = 0, samples = 0, sliding = 0;
+    bool inCorner = false;
+    float deepest = 0;
+    const float startProgress = drifter->ProgressDistance();
+    for (int frame = 0; frame < 55 * 60; ++frame) {
+      park.rt.Frame(1 / 60.0f);
+      if (frame < 10 * 60) continue;
+      const engine::Vector3 p = car.transform().position();
+      const float h = L::kDriftHalf;
+      const bool corner = std::abs(std::abs(p.x) - h) < 22.0f && std::abs(std::abs(p.z) - h) < 22.0f;
+      const float angle = std::abs(car.VelocityAngle());
+      if (corner) {
+        ++samples;
+        sliding += angle > 20.0f;
+        deepest = inCorner ? std::max(deepest, angle) : angle;
+      } else if (inCorner) {
+        ++passages;
+        slid += deepest > 20.0f;
+      }
+      inCorner = corner;
     }
-    inCorner = corner;
+    const float laps = (drifter->ProgressDistance() - startProgress) / drifter->AIPath->Length();
+    std::printf(
+        "drift (player's car %d): %.1f laps, %d of %d corner passages past 20 deg, %.0f %% of the corner time\n",
+        playerCar, laps, slid, passages, samples ? 100.0f * sliding / samples : 0.0f);
+    EXPECT_GT(laps, 1.2f) << "the drifter keeps going round";
+    ASSERT_GE(passages, 5);
+    EXPECT_EQ(slid, passages) << "the car goes sideways in every corner";
+    // From before the corner's 22 m to past them: all but the first moments of the slide.
+    EXPECT_GT(sliding, samples * 85 / 100) << "and stays sideways through the corners";
+    EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
   }
-  const float laps = (drifter->ProgressDistance() - startProgress) / drifter->AIPath->Length();
-  std::printf("drift: %.1f laps, %d of %d corner passages past 20 deg, %.0f %% of the corner time\n", laps, slid,
-              passages, samples ? 100.0f * sliding / samples : 0.0f);
-  EXPECT_GT(laps, 1.2f) << "the drifter keeps going round";
-  ASSERT_GE(passages, 5);
-  EXPECT_GE(slid, passages - 1) << "the car goes sideways in (nearly) every corner";
-  EXPECT_GT(sliding, samples / 2) << "and stays sideways through most of each corner";
-  EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
 }
 
 TEST(Pursuit, TheChaserWaitsSeesTheEscapeAndClosesIn) {

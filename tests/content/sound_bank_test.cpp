@@ -95,7 +95,7 @@ TEST_F(SoundBankTest, EveryClipIsThereAudibleAndWithinFullScale) {
     AudioClip clip;
   };
   std::vector<Role> roles;
-  for (int cylinders : {4, 6}) {
+  for (int cylinders : {2, 4, 6}) {
     for (const EngineLayer& layer : bank().EngineLayers(cylinders)) roles.push_back({"engine layer", layer.clip});
     roles.push_back({"starter", bank().Starter(cylinders)});
     roles.push_back({"engine stop", bank().EngineStop(cylinders)});
@@ -156,7 +156,7 @@ TEST_F(SoundBankTest, LoopsWrapWithoutAClick) {
     EXPECT_LE(SeamRatio(e.clip.samples(), e.clip.sampleRate(), 1), 1.5) << e.name;
     EXPECT_LE(SeamRatio(e.clip.samples(), e.clip.sampleRate(), 2), 1.5) << e.name;
   }
-  EXPECT_EQ(loops, 6 + 1 + 1 + 8 + 1 + 1);  // engine layers, whistle, boost, tyres, scrape, wind
+  EXPECT_EQ(loops, 9 + 1 + 1 + 8 + 1 + 1);  // engine layers, whistle, boost, tyres, scrape, wind
 
   // The check has teeth: loops cut short anywhere are caught.
   for (const AudioClip& clip : {bank().Wind(), bank().TyreRoll(GroundType::Asphalt), bank().EngineLayers(4)[1].clip}) {
@@ -176,7 +176,7 @@ TEST_F(SoundBankTest, EngineLayersSoundTheFiringFrequencyOfTheirBaseRpm) {
   };
   std::vector<Case> cases;
   // The bank's layers share one base rpm, so one pitch serves them all.
-  for (int cylinders : {4, 6})
+  for (int cylinders : {2, 4, 6})
     for (int i = 0; i < 3; ++i)
       cases.push_back({"bank", bank().EngineLayers(cylinders)[i], cylinders, SoundBank::kEngineBaseRpm});
   cases.push_back({"own rpm", MakeEngineLayer(EngineLayerPreset(4, 2), 7, 48000), 4, 6000});
@@ -265,8 +265,8 @@ TEST_F(SoundBankTest, TwoBuildsGiveTheSameSamples) {
 TEST_F(SoundBankTest, BadRequestsLogAndFallBack) {
   engine::LogCapture cap;
   EXPECT_EQ(bank().EngineLayers(8)[0].clip, bank().EngineLayers(6)[0].clip);
-  EXPECT_EQ(bank().EngineLayers(3)[2].clip, bank().EngineLayers(4)[2].clip);
-  EXPECT_EQ(bank().Starter(0), bank().Starter(4));
+  EXPECT_EQ(bank().EngineLayers(3)[2].clip, bank().EngineLayers(4)[2].clip);  // halfway: the bigger
+  EXPECT_EQ(bank().Starter(0), bank().Starter(2));
   EXPECT_EQ(cap.Count(engine::LogLevel::Error), 3);
   EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "8 cylinders"));
 

@@ -28,6 +28,7 @@
 #include "engine/scene/scene_object.h"
 #include "game/player/player_controller.h"
 #include "game/player/simple_character_controller.h"
+#include "game/vehicle/bike_controller.h"
 #include "game/vehicle/car_controller.h"
 #include "game/vehicle/i_car_control.h"
 #include "game/vehicle/move_rb.h"
@@ -40,6 +41,8 @@ using engine::Vector3;
 using L = YardLayout;
 
 constexpr float kDt = 0.02f;
+// m a braked trailer may move in 2 s on flat ground: the contact solver's jitter, no creep.
+constexpr float kStandsStill = 0.01f;
 
 // Follows the slalom line (x = amplitude x sin, passing each cone on alternate sides) at a set
 // speed: pure pursuit for the wheel, a proportional pedal for the speed.
@@ -152,10 +155,38 @@ TEST(Yard, TowsThroughTheSlalomAt50WithoutFlippingOrParting) {
   EXPECT_GT(y.trailer->transform().up().y, 0.98f) << "back on its leg";
   const Vector3 parked = y.trailer->transform().position();
   y.Run(2.0f);
-  // Known fault, left for its own fix: braked wheels at rest still creep under the foot's load, about
-  // 1 cm a second when the trailer was built and 4 cm a second with the speed and re-tuning work
-  // merged. The bound catches a trailer that rolls away, not the creep.
-  EXPECT_LT((y.trailer->transform().position() - parked).magnitude(), 0.1f) << "standing on its brakes";
+  EXPECT_LT((y.trailer->transform().position() - parked).magnitude(), kStandsStill) << "standing on its brakes";
+}
+
+// Parked at any heading and nudged, the trailer settles and stands: braked wheels and the leg hold
+// it. (It once rocked on its tyres step to step after a nudge and crept a centimetre or two.)
+TEST(Yard, ParkedTrailerStandsStillAtAnyHeadingAfterANudge) {
+  for (const float heading : {0.0f, 30.0f, 65.0f, 90.0f}) {
+    SCOPED_TRACE(testing::Message() << "heading " << heading);
+    Yard y;
+    ASSERT_NE(y.trailer, nullptr);
+    y.trailer->transform().SetPositionAndRotation({-20.0f, 0.0f, 0.0f},
+                                                  engine::Quaternion::AngleAxis(heading, Vector3::Up()));
+    y.Run(2.0f);
+    y.trailer->RB()->SetVelocity({0.5f, 0.0f, 0.5f});
+    y.Run(1.0f);
+    const Vector3 parked = y.trailer->transform().position();
+    y.Run(2.0f);
+    EXPECT_LT((y.trailer->transform().position() - parked).magnitude(), kStandsStill);
+    EXPECT_GT(y.trailer->transform().up().y, 0.995f);
+  }
+}
+
+// The motorbike beside the Pickup stands where it was left while the Pickup drives off.
+TEST(Yard, MotorbikeStandsUprightWhereItIsParked) {
+  Yard y;
+  game::BikeController* bike = y.runtime.activeScene().FindFirst<game::BikeController>();
+  ASSERT_NE(bike, nullptr);
+  ASSERT_NE(y.car, bike) << "the Pickup is the player's car";
+  const Vector3 parked = bike->transform().position();
+  y.Run(6.0f);
+  EXPECT_LT((bike->transform().position() - parked).magnitude(), 0.05f);
+  EXPECT_GT(bike->transform().up().y, 0.99f);
 }
 
 // A car parked on the lift rides it to the loading deck: it rises with the deck and stays where it
@@ -188,7 +219,7 @@ struct Feed : engine::InputSource {
 };
 
 // The player starts on foot by the driver's door: F gets in (the same press does not get out
-// again), F once more gets out, back beside the driver's door.
+// again), F once more gets out, back beside the driver's door; the motorbike is got on the same way.
 TEST(Yard, WalkerGetsInWithTheEnterKeyAndOutOnTheDriversSide) {
   engine::Runtime runtime;
   runtime.AddSystem(std::make_unique<engine::PhysicsSystem>());
@@ -229,6 +260,22 @@ TEST(Yard, WalkerGetsInWithTheEnterKeyAndOutOnTheDriversSide) {
   EXPECT_EQ(player->Vehicle(), nullptr);
   const Vector3 local = car->transform().InverseTransformPoint(walker->transform().position());
   EXPECT_NEAR(local.x, -(car->Bounds().extents.x + kWalkerRadius), 0.05f) << "out on the driver's (left) side";
+
+  // Over to the motorbike: F by it gets on, F again gets off on its right (it has no cabin wheel).
+  auto* bike = runtime.activeScene().FindFirst<game::BikeController>();
+  ASSERT_NE(bike, nullptr);
+  const Vector3 beside = bike->transform().position() + Vector3(-1.3f, kWalkerHeight * 0.5f, 0.0f);
+  walker->transform().SetPositionAndRotation(beside, engine::Quaternion::AngleAxis(90.0f, Vector3::Up()));
+  frame();
+  press(engine::KeyCode::F);
+  frame();
+  EXPECT_EQ(player->Vehicle(), bike) << "on the bike";
+  EXPECT_FALSE(walker->object().activeSelf());
+  press(engine::KeyCode::F);
+  frame();
+  EXPECT_EQ(player->Vehicle(), nullptr);
+  const Vector3 off = bike->transform().InverseTransformPoint(walker->transform().position());
+  EXPECT_NEAR(off.x, bike->Bounds().extents.x + kWalkerRadius, 0.05f) << "off on the bike's right";
 }
 
 }  // namespace

@@ -346,6 +346,30 @@ TEST_F(GlTest, QuadsOfThe2DPassDrawOverTheScene) {
   EXPECT_FALSE(At(20, 30).Reddish());
 }
 
+TEST_F(GlTest, ShapedQuadsKeepOnlyTheirRoundedRect) {
+  Open();
+  AddCamera({0, 0, 0}, {0, 0, 10});
+  // A 120 x 80 box at (100, 80) with 36 px corners, and a ring 6 px wide beside it.
+  auto shaped = [](Rect r, float radius, float outline) {
+    Quad2D q = Quad2D::FromRect(r, {0, 0, 1, 1}, nullptr, Color::Red());
+    const Vector2 c = r.center();
+    for (int i = 0; i < 4; ++i) q.shape.point[i] = q.position[i] - c;
+    q.shape.halfSize = r.size() * 0.5f;
+    q.shape.radius = radius;
+    q.shape.outline = outline;
+    return q;
+  };
+  render->DrawQuad(shaped(Rect(40, 40, 120, 80), 36, 0));
+  render->DrawQuad(shaped(Rect(180, 40, 120, 80), 10, 6));
+  Draw();
+  EXPECT_TRUE(At(100, 80).Reddish()) << "centre";
+  EXPECT_TRUE(At(42, 80).Reddish()) << "inside a straight edge";
+  EXPECT_FALSE(At(42, 42).Reddish()) << "the corner is rounded away";
+  EXPECT_TRUE(At(40 + 36, 42).Reddish()) << "where the rounding ends";
+  EXPECT_FALSE(At(240, 80).Reddish()) << "inside the ring";
+  EXPECT_TRUE(At(183, 80).Reddish()) << "on the ring";
+}
+
 TEST_F(GlTest, ScreenshotWritesAPng) {
   Open();
   AddCamera({0, 0, 0}, {0, 0, 10});

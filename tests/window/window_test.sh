@@ -9,6 +9,8 @@
 #   keys    Up held 3 s in free drive gives more than 20 km/h
 #   mobile  --mobile, the mouse held on GAS for 3 s gives more than 20 km/h
 #   pause   Escape opens the pause panel, Escape resumes, and Quit on the panel ends the game (exit 0)
+#   typing  in the level editor, "+ pair", a key and a value typed as text (a space among them, which
+#           must not place an object), Ctrl+S: the level file holds the pair
 set -u
 crumple=${1:?usage: window_test.sh CRUMPLE CASE}
 case_name=${2:?usage: window_test.sh CRUMPLE CASE}
@@ -101,10 +103,10 @@ expect_faster_than() {
   echo "$what: $speed km/h"
 }
 
-# wait_log PATTERN COUNT WHAT: until the game has logged PATTERN COUNT times.
+# wait_log PATTERN COUNT WHAT [TENTHS]: until the game has logged PATTERN COUNT times (5 s by default).
 wait_log() {
   local pattern=$1 count=$2 what=$3
-  for _ in $(seq 50); do
+  for _ in $(seq "${4:-50}"); do
     [[ $(grep -c "$pattern" "$work/game.log") -ge $count ]] && return 0
     sleep 0.1
   done
@@ -153,6 +155,47 @@ case "$case_name" in
     [[ $code -eq 0 ]] || fail "Quit on the pause panel: exit code $code"
     grep -q "pause: quit" "$work/game.log" || fail "Quit on the pause panel: the game ended some other way"
     echo "pause panel: opened, resumed, quit"
+    ;;
+  typing)
+    mkdir -p "$work/levels"
+    cp "$(dirname "$0")/../../content/resources/LevelForge/"*.json "$work/levels/"
+    "$crumple" --scene level-editor --edit-level 1 --levels-dir "$work/levels" --window "${width}x${height}" \
+      --data-dir "$work/data" >"$work/game.log" 2>&1 &
+    game_pid=$!
+    wait_log "level editor: level 1, 35 objects" 1 "the editor on level 1" 300
+    window=$(xdotool search --name '^Crumple' 2>/dev/null | head -n 1)
+    [[ -n "$window" ]] || fail "no window titled Crumple"
+    # Panel places on the 1920 x 1080 reference (content/ui/level_editor_ui.h), from the bottom-left:
+    # "+ pair" at (1570, 390), the value field of the fourth row at (1667, 674).
+    # SDL turns keys into text when it reads them from X, and it is told to only on the frame after
+    # the focus: a click is given time to land before the typing starts (frames of a software
+    # renderer on a busy machine can take a second).
+    click() {
+      xdotool mousemove --window "$window" $((width * $1 / 1920)) $((height - height * $2 / 1080)) click 1
+      sleep 2.5
+    }
+    sleep 1  # the first frames of a fresh window are slow
+    click 1570 390
+    xdotool type --delay 40 "speed bonus"
+    xdotool key Return
+    sleep 0.3
+    click 1667 674
+    xdotool type --delay 40 "1.5"
+    xdotool key Return
+    sleep 0.3
+    # Held as a player holds it: a chord pressed and let go inside one frame reads as no Ctrl.
+    xdotool keydown ctrl
+    sleep 0.2
+    xdotool key s
+    sleep 0.2
+    xdotool keyup ctrl
+    wait_log "level editor: saved level 1" 1 "Ctrl+S"
+    level=$("$crumple" --levels read 1 --levels-dir "$work/levels") || fail "level 1 does not read back"
+    grep -q '{"id":"speed bonus","val":"1.5"}' <<<"$level" || fail "the typed pair is not in the saved level"
+    # Level 1 has no nested objects: every "n" is one object of it.
+    objects=$(grep -o '"n":' <<<"$level" | wc -l)
+    [[ $objects -eq 35 ]] || fail "level 1 holds $objects objects, not 35: the space typed into the key placed one?"
+    echo "typed pair saved: speed bonus = 1.5"
     ;;
   *)
     echo "window_test.sh: unknown case '$case_name'"

@@ -439,6 +439,41 @@ TEST_F(InputTest, BadAxisEntriesAreLoggedWithTheirLineAndLeftOut) {
   EXPECT_EQ(input.axes().size(), 2u) << "a table that does not parse keeps the current one";
 }
 
+// ---- Typed text ----
+
+TEST_F(InputTest, TypedTextLastsOneFrameInTheOrderTyped) {
+  Frame([](Input& in) {
+    in.AddText("a");
+    in.AddText("\xC4\x9F");  // ğ: one code point, two bytes
+    in.AddText("1.5");
+  });
+  EXPECT_EQ(input.textInput(),
+            "a\xC4\x9F"
+            "1.5");
+  EXPECT_FALSE(input.anyKey()) << "text presses no keys";
+  Frame();
+  EXPECT_EQ(input.textInput(), "");
+}
+
+TEST_F(InputTest, OnlyHeldKeysRepeatAndARepeatIsNoNewPress) {
+  Frame([](Input& in) { in.RepeatKey(KeyCode::Backspace); });
+  EXPECT_FALSE(input.GetKeyRepeat(KeyCode::Backspace)) << "a key that is not held does not repeat";
+  Frame([](Input& in) { in.SetKey(KeyCode::Backspace, true); });
+  EXPECT_TRUE(input.GetKeyRepeat(KeyCode::Backspace)) << "the press itself counts once";
+  Frame();
+  EXPECT_FALSE(input.GetKeyRepeat(KeyCode::Backspace));
+  Frame([](Input& in) { in.RepeatKey(KeyCode::Backspace); });
+  EXPECT_TRUE(input.GetKeyRepeat(KeyCode::Backspace));
+  EXPECT_FALSE(input.GetKeyDown(KeyCode::Backspace));
+  EXPECT_TRUE(input.GetKey(KeyCode::Backspace));
+  Frame([](Input& in) {
+    in.SetKey(KeyCode::JoystickButton0, true);
+    in.RepeatKey(KeyCode::JoystickButton0);
+  });
+  Frame([](Input& in) { in.RepeatKey(KeyCode::JoystickButton0); });
+  EXPECT_FALSE(input.GetKeyRepeat(KeyCode::JoystickButton0)) << "pad buttons never repeat";
+}
+
 // ---- Scripted timelines ----
 
 TEST_F(InputTest, ScriptPlaysKeysByFrameAndByTime) {
@@ -462,6 +497,22 @@ TEST_F(InputTest, ScriptPlaysKeysByFrameAndByTime) {
   Frame();  // 4 x 0.0625 s = 0.25 s
   EXPECT_TRUE(input.GetKeyUp(KeyCode::Space));
   EXPECT_TRUE(s.finished());
+}
+
+TEST_F(InputTest, ScriptTypesTextWithoutPressingKeys) {
+  Script(R"({"events": [
+    {"frame": 2, "type": "text", "text": "h\u00e2"},
+    {"frame": 2, "type": "text", "text": "l"},
+    {"frame": 3, "type": "key", "key": "backspace", "down": true}
+  ]})");
+  Frame();
+  EXPECT_EQ(input.textInput(), "");
+  Frame();
+  EXPECT_EQ(input.textInput(), "h\xC3\xA2l") << "same-frame text in file order, as UTF-8";
+  EXPECT_FALSE(input.anyKeyDown());
+  Frame();
+  EXPECT_EQ(input.textInput(), "");
+  EXPECT_TRUE(input.GetKeyDown(KeyCode::Backspace));
 }
 
 TEST_F(InputTest, ScriptDrivesGamePads) {
@@ -570,6 +621,10 @@ TEST_F(InputTest, BadTimelinesNameTheLineAndFieldAndStayInactive) {
        "'events[1].position' should be 2 numbers"},
       {R"({"frame": 2, "type": "tilt", "acceleration": [0, 0, -1], "down": true})",
        "'events[1].down' is not a field of a tilt event"},
+      {R"({"frame": 2, "type": "text"})", "'events[1].text' is missing"},
+      {R"({"frame": 2, "type": "text", "text": 5})", "'events[1].text'"},
+      {R"({"frame": 2, "type": "key", "key": "a", "down": true, "text": "a"})",
+       "'events[1].text' is not a field of a key event"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(

@@ -426,6 +426,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, WheelHold,
                                          SlopeCase{"ice_slides_sideways", 0.0f, 0.2f, 0.0f, 0.1f, 0.0f, -1.0f}),
                          [](const testing::TestParamInfo<SlopeCase>& info) { return std::string(info.param.name); });
 
+// A trailer's tyre: a 350 kg share, but a sideways push at ground level also rolls the tall body, so
+// the patch moves only 100 kg. Told so, the anchor settles a nudge; scaled to the share alone, it
+// rings step to step at the friction limit (the parked trailer that crept).
+TEST(WheelModel, AnchorOfAPatchThatMovesLessThanItsShareSettles) {
+  const WheelModelSettings s;
+  const float share = 350.0f, moved = 100.0f, load = share * kG;
+  struct Case {
+    float movedMass;  // what the model is told
+    bool settles;
+  };
+  for (const Case c : {Case{moved, true}, Case{0.0f, false}}) {
+    SCOPED_TRACE(testing::Message() << "told movedMass " << c.movedMass);
+    WheelModel wheel;
+    float vy = 0.2f, latest = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+      WheelContact contact = Loaded(load, 0.0f, vy, share);
+      contact.movedMass = c.movedMass;
+      vy += wheel.StepGrounded(s, contact, {0.0f, 3000.0f}, kDt, 10).sideways / moved * kDt;
+      if (i >= 190) latest = std::max(latest, std::abs(vy));
+    }
+    EXPECT_TRUE(wheel.lateralHold());
+    if (c.settles)
+      EXPECT_LT(latest, 1e-3f);
+    else
+      EXPECT_GT(latest, 0.05f);
+  }
+}
+
 TEST(WheelModel, HoldLetsGoWhenPushedPastFriction) {
   const WheelModelSettings s;
   const float m = 300.0f, load = m * kG;

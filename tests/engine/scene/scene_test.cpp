@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "engine/core/log.h"
 #include "probe.h"
 
@@ -182,6 +185,56 @@ TEST_F(SceneTest, CallbackOrderIsHierarchyPreOrderThenComponentOrder) {
   b.transform().SetAsFirstSibling();
   rt.Frame(kFrame);
   EXPECT_EQ(Only(j, "frame"), (Journal{"B:frame", "A.0:frame", "A.1:frame", "A1:frame"}));
+}
+
+// Each tree keeps its callback lists until something in it changes: after every kind of change,
+// to one tree or between two, the frame order is still the scene's hierarchy order, walked afresh.
+TEST_F(SceneTest, CallbackOrderFollowsEveryChangeToATreeOrBetweenTrees) {
+  std::map<std::string, SceneObject*> at;
+  auto make = [&](const std::string& name, const char* parent) {
+    SceneObject& o = scene().CreateObject(name, parent ? &at.at(parent)->transform() : nullptr);
+    AddProbe(o, j, name);
+    at[name] = &o;
+  };
+  for (auto [name, parent] : {std::pair<const char*, const char*>{"A", nullptr}, {"A1", "A"}, {"A2", "A"},
+                              {"A21", "A2"}, {"B", nullptr}, {"B1", "B"}, {"C", nullptr}})
+    make(name, parent);
+  auto expected = [&] {
+    Journal out;
+    std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
+      for (const Probe* p : o.GetComponents<Probe>()) out.push_back(p->label + ":frame");
+      for (const Transform* child : o.transform().children()) walk(child->object());
+    };
+    for (const SceneObject* root : scene().roots()) walk(*root);
+    return out;
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"a subtree to another tree", [&] { at["A2"]->transform().SetParent(&at["B"]->transform()); }},
+      {"a child made a root", [&] { at["B1"]->transform().SetParent(nullptr); }},
+      {"a root under another tree's leaf", [&] { at["C"]->transform().SetParent(&at["A21"]->transform()); }},
+      {"siblings reordered", [&] { at["A2"]->transform().SetAsFirstSibling(); }},
+      {"roots reordered", [&] { at["B1"]->transform().SetAsFirstSibling(); }},
+      {"a component on a deep child", [&] { AddProbe(*at["C"], j, "C.second"); }},
+      {"a new object inside a tree", [&] { make("B2", "B"); }},
+      {"a new root", [&] { make("D", nullptr); }},
+      {"a component destroyed", [&] { scene().Destroy(*at["A1"]->GetComponent<Probe>()); }},
+      {"a child destroyed", [&] { scene().Destroy(*at["A21"]); }},
+      {"a root destroyed", [&] { scene().Destroy(*at["B1"]); }},
+      {"an object built where a destroyed one was", [&] { make("E", "B2"); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.apply();
+    rt.Frame(kFrame);  // the change takes effect; destroyed ones are freed at its end
+    j.clear();
+    rt.Frame(kFrame);
+    EXPECT_EQ(Only(j, "frame"), expected());
+  }
 }
 
 TEST_F(SceneTest, DeactivatingAParentSilencesChildrenAndReactivatingResumes) {

@@ -268,6 +268,27 @@ TEST_F(UiLayout, ImageTextureCoordinatesFollowTheFill) {
   EXPECT_EQ(q.uv[0], Vector2(0, 0)) << "bottom-left corner samples the bottom-left texel";
 }
 
+TEST_F(UiLayout, RoundedImageFillsAreCutByTheWholeRoundedRect) {
+  ui.screenSize = {800, 600};
+  canvas->scaleFactor = 2;
+  Image& bar = Graphic<Image>("Bar", {10, 10, 100, 20});
+  bar.cornerRadius = 10;  // round ends
+  bar.type = ImageType::kFilled;
+  bar.fillAmount = 0.3f;
+  const UiQuad q = ui.BuildDrawList(rt).quads.at(0);
+  EXPECT_EQ(q.shape.halfSize, Vector2(100, 20)) << "the whole bar, in pixels";
+  EXPECT_FLOAT_EQ(q.shape.radius, 20);
+  // The fill's corners sit at the bar's left end and 30 % along it.
+  EXPECT_NEAR(q.shape.point[0].x, -100, 1e-3f);
+  EXPECT_NEAR(q.shape.point[2].x, -40, 1e-3f);
+  // Its left end stays round, its right edge is the fill's cut.
+  EXPECT_EQ(q.shape.Coverage({-99.5f, 19.5f}), 0);
+  EXPECT_EQ(q.shape.Coverage({-41, 19}), 1);
+
+  bar.cornerRadius = 0;
+  EXPECT_FALSE(ui.BuildDrawList(rt).quads.at(0).shape.active()) << "square images stay plain quads";
+}
+
 class UiText : public UiLayout {
  protected:
   void SetUp() override {

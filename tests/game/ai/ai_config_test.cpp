@@ -33,9 +33,12 @@ TEST(AIConfig, EachKindReadsIntoItsOwnAssetType) {
   EXPECT_FLOAT_EQ(asRace->RaceAIConfig.Aggressiveness, 0.9f);
   EXPECT_FALSE(std::dynamic_pointer_cast<const DriftAIConfigAsset>(race));
 
-  auto drift = ReadAIConfigAsset(R"({"kind":"drift","DriftAIConfig":{"HitDellayTime":0.25}})", "drift.json");
+  auto drift =
+      ReadAIConfigAsset(R"({"kind":"drift","DriftAIConfig":{"HitDellayTime":0.25,"DriftAngle":28}})", "drift.json");
   ASSERT_TRUE(std::dynamic_pointer_cast<const DriftAIConfigAsset>(drift));
   EXPECT_FLOAT_EQ(std::dynamic_pointer_cast<const DriftAIConfigAsset>(drift)->DriftAIConfig.HitDellayTime, 0.25f);
+  EXPECT_FLOAT_EQ(std::dynamic_pointer_cast<const DriftAIConfigAsset>(drift)->DriftAIConfig.DriftAngle, 28.0f)
+      << "the slide hold is tuned in the same file";
 
   auto pursuit = ReadAIConfigAsset(R"({"kind":"pursuit","PursuitAIConfig":{"ObstacleHitMask":257}})", "p.json");
   ASSERT_TRUE(std::dynamic_pointer_cast<const PursuitAIConfigAsset>(pursuit));

@@ -92,6 +92,19 @@ TEST(BikeController, CrashesOnceAndIsBlockedUntilReset) {
   EXPECT_FALSE(rig.vehicle->BlockControl());
 }
 
+// Built already moving (placed in motion by the game), it is not jolted on its first step; slammed
+// to a stop afterwards, it is.
+TEST(BikeController, ThePaceItIsBuiltAtIsNoJolt) {
+  Rig rig({}, Tune);
+  rig.body->SetVelocity({0, 0, 12});
+  rig.Frames(2);
+  ASSERT_GT(rig.body->velocity().z, 10.0f);
+  EXPECT_FALSE(rig.vehicle->InCrash());
+  rig.body->SetVelocity({});
+  rig.Frames(1);
+  EXPECT_TRUE(rig.vehicle->InCrash());
+}
+
 // Leaned over at a standstill (target lean 0), the roll rate turns the body back upright.
 TEST(BikeController, RollRateTurnsTheBodyTowardTheTargetLean) {
   test::RigOptions o;
