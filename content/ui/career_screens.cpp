@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "game/flow/level_controller_script.h"
 #include "game/flow/level_finish_controller.h"
+#include "game/flow/submit_shortcut.h"
 #include "game/flow/timed_text.h"
 #include "game/flow/ui_manager_game.h"
 
@@ -74,7 +75,8 @@ void AddCareerScreens(engine::Scene& scene, game::UiManagerGame& ui, game::Level
   }
   engine::Image& skip = hud::Panel(root, "LevelStartCameraSkipButton", AnchorPreset::kTopRight, {-60, -60}, {260, 90},
                                    kEntry, nullptr, true);
-  skip.object().AddComponent<engine::Button>();
+  auto& skipButton = skip.object().AddComponent<engine::Button>();
+  skip.object().AddComponent<game::SubmitShortcut>().Target = &skipButton;
   hud::Label(skip.object(), "Label", AnchorPreset::kStretchAll, {}, {}, "SKIP", 42);
   ui.LevelStartCameraSkipButton = &skip.object();
   engine::Text& go = hud::Label(root, "GoText", AnchorPreset::kMiddleCenter, {0, 120}, {800, 200}, "GO!", 150,
@@ -85,10 +87,11 @@ void AddCareerScreens(engine::Scene& scene, game::UiManagerGame& ui, game::Level
   SceneObject* card = nullptr;
   ui.FailScreen = &Screen(root, "FailScreen", "Level failed", kRed, 420, card);
   hud::Label(*card, "Reason", AnchorPreset::kTopCenter, {0, -110}, {600, 50}, "Stuck for too long", 32);
-  AddButton(*card, "Restart", "Restart", -180, kEntry, controller, [c] {
+  engine::Button& restart = AddButton(*card, "Restart", "Restart", -180, kEntry, controller, [c] {
     c->TimeControl();
     c->RestartGame();
   });
+  ui.FailScreen->AddComponent<game::SubmitShortcut>().Target = &restart;
   AddButton(*card, "MainMenu", "Main menu", -290, kEntry, controller, [c] { c->MainMenu(); });
 
   ui.ClaimScreen = &Screen(root, "ClaimScreen", "Level complete", kGold, 700, card);
@@ -100,10 +103,11 @@ void AddCareerScreens(engine::Scene& scene, game::UiManagerGame& ui, game::Level
   ui.CareerCompleteText = &complete.object();
   // Pays once, when the advert service reports the reward; pressing again after that does nothing.
   AddButton(*card, "ClaimDouble", "Claim x2 (advert)", -230, kGreen, controller, [c] { c->ClaimReward(); });
-  AddButton(*card, "NextLevel", "Next level", -340, kEntry, controller, [c] {
+  engine::Button& next = AddButton(*card, "NextLevel", "Next level", -340, kEntry, controller, [c] {
     c->TimeControl();
     c->NextLevel();
   });
+  ui.ClaimScreen->AddComponent<game::SubmitShortcut>().Target = &next;
   AddButton(*card, "Replay", "Replay", -450, kEntry, controller, [c] {
     c->TimeControl();
     c->LevelEndRestart();

@@ -2,7 +2,7 @@
 // The screens of a career level over the gameplay UI: the intro's title and skip button, "GO!", the
 // fail screen (restart, main menu) and the claim screen (claim the doubled reward with an advert,
 // next level, replay, main menu). They register on the scene's UiManagerGame; their buttons call
-// the scene's LevelControllerScript.
+// the scene's LevelControllerScript. Return presses the main one of each (skip, restart, next level).
 #include <string>
 
 namespace engine {

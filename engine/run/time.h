@@ -26,7 +26,8 @@ class Time {
   std::int64_t stepCount() const { return stepCount_; }
   bool inPhysicsStep() const { return inStep_; }
 
-  // 0 stops game time and physics steps; 1 is normal; survives scene loads. Negative reads as 0.
+  // 0 stops game time and physics steps; 1 is normal; every scene load sets it back to 1. Negative
+  // reads as 0.
   float timeScale() const { return timeScale_; }
   void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
 

@@ -36,8 +36,11 @@ void UiManagerGame::OnStart() {
 }
 
 void UiManagerGame::OnFrame() {
-  // The player object, and with it the controls, may come a frame after the screen.
-  if (!mobileUIApplied_) SetMobileUIVisible(mobileUIWanted_);
+  // The player object, and with it the controls, may come a frame or two after the screen; a desktop
+  // without them stops looking then.
+  if (mobileUIApplied_ || lookupsLeft_ <= 0) return;
+  --lookupsLeft_;
+  SetMobileUIVisible(mobileUIWanted_);
 }
 
 void UiManagerGame::ShowEndScreen(engine::SceneObject* screen) {

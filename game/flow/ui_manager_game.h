@@ -48,6 +48,7 @@ class UiManagerGame : public Singleton<UiManagerGame> {
  private:
   bool mobileUIWanted_ = true;
   bool mobileUIApplied_ = false;  // the wanted state has reached the controls
+  int lookupsLeft_ = 5;           // frames that still look for controls made after the screen
 };
 
 // Shows or hides an optional widget.

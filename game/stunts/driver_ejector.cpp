@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game/stunts/car_character_controller.h"
@@ -26,10 +27,18 @@ void DriverEjector::OnStart() {
 
 void DriverEjector::OnStep() {
   if (auto* body = GetComponent<engine::RigidBody>()) lastVelocity_ = body->velocity();
+  // Thrown over the edge of the world, it would fall for ever.
+  if (engine::SceneObject* thrown = ragdoll_.get())
+    if (auto* ragdoll = thrown->GetComponent<RagdollOffOn>())
+      if (!ragdoll->rigRigidbodies().empty() && ragdoll->rigRigidbodies().front() &&
+          ragdoll->rigRigidbodies().front()->transform().position().y < ejectedAtY_ - LostBelow)
+        scene().Destroy(*thrown);
 }
 
 void DriverEjector::OnCollision(VehicleController&, const engine::Collision& collision) {
-  if (!ejected_ && enabled() && collision.relativeVelocity.magnitude() >= EjectSpeed) Eject();
+  if (ejected_ || !enabled()) return;
+  auto* body = GetComponent<engine::RigidBody>();
+  if (body && body->mass > 0 && collision.impulse.magnitude() / body->mass >= EjectDeltaV) Eject();
 }
 
 void DriverEjector::Eject() {
@@ -48,6 +57,7 @@ void DriverEjector::Eject() {
   }
   driver->transform().SetParent(nullptr, true);
   driver->transform().SetPosition(at);
+  ejectedAtY_ = at.y;
   ragdoll->RagdollStart = true;
   ragdoll->OffAIDeath();
   const engine::Vector3 velocity = lastVelocity_ + engine::Vector3::Up() * UpwardSpeed;

@@ -36,5 +36,16 @@ help=$("$crumple" --help)
 grep -qE "^scenes: .*proving-ground" <<<"$help" && grep -qE "^cars: .*Hatch" <<<"$help" ||
   { echo "FAILED: --help does not list the scenes and cars"; failures=$((failures + 1)); }
 
+# The career from the command line: level 1 won by the shipped input; a second run goes on to level
+# 2 (the saved "CurrentLevel") and stops before its end. Over both, the won level's end event and the
+# one-time milestone are in the event files once.
+expect 0 "ran 1000 frames of scene career" --level 0 --input content/inputs/career_level1.json --frames 1000
+expect 0 "LevelControllerScript: level 1 of" --scene career --frames 300
+for check in '"level_start"|analytics|2' '"level_end".*"success":"True"|analytics|1' 'af_level_1_achieved|attribution|1'; do
+  IFS='|' read -r pattern file count <<<"$check"
+  found=$(grep -c "$pattern" "$work/data/$file.jsonl")
+  [[ $found -eq $count ]] || { echo "FAILED: $pattern $found times in $file.jsonl, expected $count"; failures=$((failures + 1)); }
+done
+
 [[ $failures -eq 0 ]] && echo "command line: all cases passed"
 exit $((failures > 0))

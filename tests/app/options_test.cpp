@@ -70,6 +70,17 @@ TEST(Options, QualityLevelsByName) {
   EXPECT_FALSE(Parse({}).options.quality.has_value()) << "no flag: the stored or the machine's level";
 }
 
+TEST(Options, LevelFlagPicksTheCareerSceneUnlessOneIsGiven) {
+  ParseResult r = Parse({"--headless", "--level", "3"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.careerLevel, 3);
+  EXPECT_EQ(r.options.scene, "career");
+  EXPECT_FALSE(Parse({"--headless"}).options.careerLevel);
+  for (auto args : {std::vector<std::string_view>{"--scene", "free-drive", "--level", "0"},
+                    std::vector<std::string_view>{"--level", "0", "--scene", "free-drive"}})
+    EXPECT_EQ(Parse(args).options.scene, "free-drive");
+}
+
 TEST(Options, BadFlagsNameTheProblem) {
   struct Case {
     std::vector<std::string_view> args;
@@ -88,6 +99,8 @@ TEST(Options, BadFlagsNameTheProblem) {
       {{"--quality"}, "--quality needs a value"},
       {{"--quality", "ultra"}, "bad value for --quality"},
       {{"--quality", "2"}, "bad value for --quality"},
+      {{"--level", "-1"}, "bad value for --level"},
+      {{"--level", "two"}, "bad value for --level"},
       {{"--fly"}, "unknown option --fly"},
   };
   for (const Case& c : cases) {

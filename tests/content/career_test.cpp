@@ -6,6 +6,7 @@
 #include "content/scenes/career.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,8 +85,9 @@ struct Career {
   engine::Runtime rt;
   engine::ScriptedInputSource* script = nullptr;
 
-  explicit Career(const std::filesystem::path& data = {}) {
+  explicit Career(const std::filesystem::path& data = {}, bool mobile = false) {
     engine::Input& input = rt.AddSystem(std::make_unique<engine::Input>());
+    input.mobilePlatform = mobile;
     input.LoadAxes(ReadText(std::filesystem::path(ContentDir()) / "input" / "axes.json"));
     script = &input.AddSource(std::make_unique<engine::ScriptedInputSource>());
     rt.AddSystem(std::make_unique<engine::PhysicsSystem>());
@@ -225,35 +227,10 @@ TEST(Career, ThePausePanelsButtonsLeadWhereTheySayWithTheNextSceneRunning) {
   }
 }
 
-TEST(Career, EveryLevelFileBuildsALevelWithAStartAnIntroCameraAndAFinish) {
-  for (int level = 0;; ++level) {
-    SCOPED_TRACE(level);
-    Career c;
-    engine::LogCapture log;
-    c.Start(level);
-    game::LevelControllerScript* controller = game::LevelControllerScript::Instance(c.rt);
-    ASSERT_NE(controller, nullptr);
-    if (level == 0) {
-      EXPECT_GE(controller->LevelCount(), 6);
-    }
-    if (level >= controller->LevelCount()) break;
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0)
-        << (log.Texts(engine::LogLevel::Error).empty() ? "" : log.Texts(engine::LogLevel::Error).front());
-    EXPECT_EQ(controller->PlayedLevel(), level);
-    EXPECT_NE(game::LevelFinishController::Instance(c.rt), nullptr);
-    EXPECT_NE(c.rt.activeScene().FindByName(game::LevelStartController::kStartCamName), nullptr);
-    game::CarController* car = c.Car();
-    ASSERT_NE(car, nullptr);
-    c.Seconds(1.5f);
-    EXPECT_TRUE(car->VehicleIsGrounded()) << "the car starts on the ground";
-    EXPECT_LT(car->CurrentSpeed(), 1.0f) << "and at rest";
-  }
-}
-
 TEST(Career, FreeDriveRunsTheSameMachineryWithNoLevelAndNoFailure) {
   Career c;
   ASSERT_TRUE(c.rt.LoadScene("free-drive"));
-  c.Seconds(20);
+  c.Seconds(13);  // past the 12 s a career car may stand
   game::LevelControllerScript* controller = game::LevelControllerScript::Instance(c.rt);
   ASSERT_NE(controller, nullptr);
   EXPECT_TRUE(controller->isFree);
@@ -262,8 +239,45 @@ TEST(Career, FreeDriveRunsTheSameMachineryWithNoLevelAndNoFailure) {
   auto* fail = c.rt.activeScene()
                    .FindByName(game::LevelFinishController::kScriptHolder)
                    ->GetComponent<game::LevelFailController>();
-  EXPECT_FALSE(fail->endGame()) << "20 s standing still";
+  EXPECT_FALSE(fail->endGame()) << "13 s standing still";
   EXPECT_TRUE(c.Ui().isFreeMode);
+}
+
+TEST(Career, OnAPhoneTheControlsWaitForTheIntroToEnd) {
+  Career c({}, /*mobile=*/true);
+  c.Start(0);
+  c.rt.Frame(kDt);
+  engine::SceneObject* controls = c.Ui().MobileUIObject();
+  ASSERT_NE(controls, nullptr) << "the phone layout brings its controls";
+  EXPECT_FALSE(controls->activeSelf()) << "hidden through the intro";
+  c.Seconds(3.1f);
+  EXPECT_TRUE(controls->activeSelf());
+}
+
+TEST(Career, TheFinishRewardSurvivesAKillBeforeTheClaimScreen) {
+  DataDir data;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Past the coin line, 10 m short of the finish gate; killed the step the car is through it.
+    Career c(data.path);
+    c.Start(0);
+    game::CarController* car = c.Car();
+    game::LevelFinishController* finish = game::LevelFinishController::Instance(c.rt);
+    if (!car || !finish) ::_exit(2);
+    const engine::Vector3 gate = finish->transform().position();
+    car->transform().SetPosition({gate.x, car->transform().position().y, gate.z - 10});
+    car->RB()->SetVelocity({0, 0, 15});
+    for (int i = 0; i < 120 && !finish->isFinish; ++i) c.rt.Frame(kDt);
+    ::_exit(finish->isFinish ? 0 : 3);  // no destructors, no closing of the store
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "2: no car or finish, 3: the car never reached the gate";
+  auto store = engine::KeyValueStore::Open(data.path / engine::kPlayerStoreFileName);
+  EXPECT_EQ(game::Read(*store, game::keys::kCoins), game::LevelFinishController::kReward);
+  EXPECT_NE(game::Read(*store, game::CareerLevelKey(1)), game::kUnlocked) << "the unlock comes with the claim screen";
 }
 
 // A plain driver for the test: follows the level's road pieces in file order at a steady speed, the
@@ -302,36 +316,71 @@ class RoadFollower : public engine::Component, public game::ICarControl {
   float throttle_ = 0, brake_ = 0, steer_ = 0;
 };
 
-TEST(Career, EveryLevelCanBeWonByDrivingItsRoadToTheFinish) {
-  for (int level = 0;; ++level) {
-    Career c;
-    c.Start(level);
-    game::LevelControllerScript* controller = game::LevelControllerScript::Instance(c.rt);
-    if (level >= controller->LevelCount()) break;
-    SCOPED_TRACE(level + 1);
-    game::CarController* car = c.Car();
-    ASSERT_NE(car, nullptr);
-    auto level_json = game::JSONLevelReader::ReadLevel(*CareerConfig(c.rt), level + 1);
-    ASSERT_TRUE(level_json);
-    auto& driver = car->object().AddComponent<RoadFollower>();
-    engine::Vector3 finish;
-    for (const game::LevelJSONGameObject& o : level_json->objects) {
-      if (o.n == "Road") driver.path.push_back(game::HelperExtensions::ToVector3(o.pos));
-      if (o.n == "Finish") finish = game::HelperExtensions::ToVector3(o.pos);
-    }
-    // Only the road up to the finish.
-    while (driver.path.size() > 1 && (driver.path.back() - finish).magnitude() > 25 &&
-           (driver.path[driver.path.size() - 2] - finish).magnitude() < (driver.path.back() - finish).magnitude())
-      driver.path.pop_back();
-    driver.path.push_back(finish + (finish - driver.path.back()).normalized() * 20);
-    car->CarControl = &driver;
-    game::LevelFinishController* end = game::LevelFinishController::Instance(c.rt);
-    for (int i = 0; i < 60 * 60 && !end->isFinish; ++i) c.rt.Frame(kDt);
-    EXPECT_TRUE(end->isFinish) << "the car ended at " << car->transform().position().x << ", "
-                               << car->transform().position().z;
-    EXPECT_FALSE(end->Failed());
-  }
+// One case per level file: the career is the files there are, so a new level is tested as it lands.
+std::vector<int> CareerLevelIndices() {
+  engine::Runtime rt;
+  Register(rt);
+  std::vector<int> levels;
+  for (int i = 0, n = game::JSONLevelReader::GetLevelCount(*CareerConfig(rt)); i < n; ++i) levels.push_back(i);
+  return levels;
 }
+
+TEST(Career, HasAtLeastSixLevels) {
+  EXPECT_GE(CareerLevelIndices().size(), 6u);
+}
+
+class CareerLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(CareerLevel, BuildsWithAStartAnIntroCameraAndAFinishAndTheCarAtRestOnTheGround) {
+  const int level = GetParam();
+  Career c;
+  engine::LogCapture log;
+  c.Start(level);
+  game::LevelControllerScript* controller = game::LevelControllerScript::Instance(c.rt);
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0)
+      << (log.Texts(engine::LogLevel::Error).empty() ? "" : log.Texts(engine::LogLevel::Error).front());
+  EXPECT_EQ(controller->PlayedLevel(), level);
+  EXPECT_NE(game::LevelFinishController::Instance(c.rt), nullptr);
+  EXPECT_NE(c.rt.activeScene().FindByName(game::LevelStartController::kStartCamName), nullptr);
+  game::CarController* car = c.Car();
+  ASSERT_NE(car, nullptr);
+  c.Seconds(1.5f);
+  EXPECT_TRUE(car->VehicleIsGrounded()) << "the car starts on the ground";
+  EXPECT_LT(car->CurrentSpeed(), 1.0f) << "and at rest";
+}
+
+TEST_P(CareerLevel, CanBeWonByDrivingItsRoadToTheFinish) {
+  const int level = GetParam();
+  Career c;
+  c.Start(level);
+  game::CarController* car = c.Car();
+  ASSERT_NE(car, nullptr);
+  auto levelJson = game::JSONLevelReader::ReadLevel(*CareerConfig(c.rt), level + 1);
+  ASSERT_TRUE(levelJson);
+  auto& driver = car->object().AddComponent<RoadFollower>();
+  engine::Vector3 finish;
+  for (const game::LevelJSONGameObject& o : levelJson->objects) {
+    if (o.n == "Road") driver.path.push_back(game::HelperExtensions::ToVector3(o.pos));
+    if (o.n == "Finish") finish = game::HelperExtensions::ToVector3(o.pos);
+  }
+  // Only the road up to the finish, then straight on through the gate.
+  while (driver.path.size() > 1 && (driver.path.back() - finish).magnitude() > 25 &&
+         (driver.path[driver.path.size() - 2] - finish).magnitude() < (driver.path.back() - finish).magnitude())
+    driver.path.pop_back();
+  driver.path.push_back(finish + (finish - driver.path.back()).normalized() * 20);
+  car->CarControl = &driver;
+  game::LevelFinishController* end = game::LevelFinishController::Instance(c.rt);
+  for (int i = 0; i < 60 * 60 && !end->isFinish; ++i) c.rt.Frame(kDt);
+  EXPECT_TRUE(end->isFinish) << "the car ended at " << car->transform().position().x << ", "
+                             << car->transform().position().z;
+  EXPECT_FALSE(end->Failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CareerLevel, ::testing::ValuesIn(CareerLevelIndices()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Level" + std::to_string(info.param + 1);
+                         });
 
 }  // namespace
 }  // namespace content

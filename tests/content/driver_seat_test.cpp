@@ -95,17 +95,25 @@ TEST(DriverSeat, TheGarageCharacterRidesInTheSeatAnimated) {
 
 TEST(DriverSeat, AHardCrashThrowsTheDriverOutAndAGentleOneDoesNot) {
   struct Case {
-    float speed;  // m/s into a wall
+    float speed;  // m/s into what stands 10 m ahead
+    bool cone;    // a 4 kg cone instead of a wall
     bool ejected;
   };
-  for (const Case& c : {Case{6, false}, Case{24, true}}) {
+  for (const Case& c : {Case{6, false, false}, Case{24, false, true}, Case{24, true, false}}) {
     SCOPED_TRACE(c.speed);
+    SCOPED_TRACE(c.cone ? "cone" : "wall");
     Seated s;
     s.Seconds(3.2f);  // past the intro
     const engine::Vector3 at = s.car->transform().position();
-    engine::SceneObject& wall = s.rt.activeScene().CreateObject("Wall");
-    wall.transform().SetPosition(at + engine::Vector3(0, 1, 10));
-    wall.AddComponent<engine::BoxCollider>().size = {10, 2, 1};
+    engine::SceneObject& obstacle = s.rt.activeScene().CreateObject(c.cone ? "Cone" : "Wall");
+    if (c.cone) {
+      obstacle.transform().SetPosition(at + engine::Vector3(0, 0.4f, 10));
+      obstacle.AddComponent<engine::BoxCollider>().size = {0.5f, 0.7f, 0.5f};
+      obstacle.AddComponent<engine::RigidBody>().mass = 4;
+    } else {
+      obstacle.transform().SetPosition(at + engine::Vector3(0, 1, 10));
+      obstacle.AddComponent<engine::BoxCollider>().size = {10, 2, 1};
+    }
     s.car->RB()->SetVelocity({0, 0, c.speed});
     s.Seconds(3);
     EXPECT_EQ(s.ejector->Ejected(), c.ejected);
@@ -141,6 +149,21 @@ TEST(DriverSeat, AThrownDriverFliesLikeAThrownBody) {
   EXPECT_NEAR(now.y, start.y + v0.y * t - 0.5f * kG * t * t, 0.05f);
   EXPECT_NEAR(now.z, start.z + v0.z * t, 0.1f);
   EXPECT_NEAR(v.y, v0.y - kG * t, 0.2f);
+}
+
+TEST(DriverSeat, ADriverThrownOffTheWorldIsRemovedOnceFarBelow) {
+  Seated s;
+  s.Seconds(3.2f);
+  s.ejector->Eject();
+  s.rt.Frame(kDt);
+  const engine::Ref<engine::SceneObject> thrown = s.ejector->Ragdoll();
+  ASSERT_TRUE(thrown);
+  s.Seconds(1);
+  EXPECT_TRUE(thrown) << "lying on the meadow";
+  for (const auto& b : s.Driver()->rigRigidbodies())
+    b->SetPosition(b->transform().position() - engine::Vector3(0, 150, 0));
+  s.Seconds(0.1f);
+  EXPECT_FALSE(thrown);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/input/input_source.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
@@ -27,6 +29,7 @@
 #include "game/flow/level_finish_controller.h"
 #include "game/flow/level_start_controller.h"
 #include "game/flow/player_data.h"
+#include "game/flow/submit_shortcut.h"
 #include "game/flow/ui_manager_game.h"
 #include "game/services/ads_manager.h"
 #include "game/services/ads_settings.h"
@@ -494,6 +497,52 @@ TEST(LevelSelect, TheModeButtonOpensOnlyOnceLevelFifteenIsUnlocked) {
     EXPECT_EQ(button.interactable, flag == 1);
     EXPECT_EQ(static_cast<bool>(lockRef), flag != 1);
   }
+}
+
+// Presses the keys at the next poll and releases them at the one after.
+struct Taps : engine::InputSource {
+  std::vector<engine::KeyCode> next, held;
+  void Poll(engine::Runtime&, engine::Input& in) override {
+    for (engine::KeyCode k : held) in.SetKey(k, false);
+    held = next;
+    for (engine::KeyCode k : next) in.SetKey(k, true);
+    next.clear();
+  }
+};
+
+TEST(SubmitShortcut, ReturnPressesTheShownScreensButtonButNotThroughAPause) {
+  engine::Runtime rt;
+  engine::Input& input = rt.AddSystem(std::make_unique<engine::Input>());
+  ASSERT_TRUE(input.LoadAxes(R"({"axes": [{"name": "Submit", "positiveButton": "return"}]})"));
+  Taps& taps = input.AddSource(std::make_unique<Taps>());
+  engine::SceneObject& screen = rt.activeScene().CreateObject("Screen");
+  auto& button = screen.AddComponent<engine::Button>();
+  int presses = 0;
+  button.onClick.Subscribe(&button, [&presses] { ++presses; });
+  screen.AddComponent<SubmitShortcut>().Target = &button;
+  auto press = [&] {
+    taps.next = {engine::KeyCode::Return};
+    rt.Frame(kDt);
+    rt.Frame(kDt);
+  };
+  screen.SetActive(false);
+  press();
+  EXPECT_EQ(presses, 0) << "a hidden screen";
+  screen.SetActive(true);
+  press();
+  EXPECT_EQ(presses, 1);
+  rt.time().setTimeScale(0);
+  press();
+  EXPECT_EQ(presses, 1) << "the pause panel has the key";
+  // The key that resumes (a panel that closes in the same frame) is not passed on.
+  rt.Frame(kDt);
+  taps.next = {engine::KeyCode::Return};
+  rt.time().setTimeScale(1);
+  rt.Frame(kDt);
+  rt.Frame(kDt);
+  EXPECT_EQ(presses, 1);
+  press();
+  EXPECT_EQ(presses, 2);
 }
 
 }  // namespace
