@@ -14,14 +14,12 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
-#include "game/core/settings.h"
 #include "game/flow/level_controller_script.h"
 #include "game/flow/level_fail_controller.h"
 #include "game/flow/level_finish_controller.h"
 #include "game/flow/pause_menu.h"
 #include "game/flow/player_data.h"
 #include "game/flow/ui_manager_game.h"
-#include "game/player/vehicle_loader.h"
 #include "game/services/attribution_level_events.h"
 #include "game/vehicle/car_controller.h"
 
@@ -92,15 +90,6 @@ const Sky& SkyNamed(const std::string& name) {
 }
 
 // The garage's car (saved "CarID") among the cars there are, the hatch first as in every scene.
-game::CarController* PlaceChosenCar(engine::Scene& s, const Vector3& at, const Quaternion& facing) {
-  std::vector<engine::Template> cars;
-  for (const engine::Template& t : game::B::GameSettings(s.runtime()).AvailableVehicles)
-    if (t) cars.insert(t.name() == "Hatch" ? cars.begin() : cars.end(), t);
-  const int chosen = game::SelectedCarIndex(s.runtime(), static_cast<int>(cars.size()), "career");
-  if (chosen < 0) return nullptr;
-  engine::SceneObject* car = s.Instantiate(cars[static_cast<size_t>(chosen)], at, facing);
-  return car ? car->GetComponent<game::CarController>() : nullptr;
-}
 
 }  // namespace
 
@@ -163,7 +152,7 @@ void BuildCareer(engine::Scene& s) {
              kit::Lit({0.6f, 0.59f, 0.56f, 1}, "Concrete", 0.15f));
   const engine::Bounds world = engine::Bounds::FromMinMax({-kHalfWidth, -1, kSouth}, {kHalfWidth, 80, kNorth});
 
-  game::CarController* car = PlaceChosenCar(s, info.start, info.facing);
+  game::CarController* car = kit::PlaceChosenCar(s, "Hatch", info.start, info.facing, "career");
   if (car) AddDriverSeat(*car);
   kit::AddPlay(s, info.start, info.facing, car, {&world, 1});
   AddCareerFlow(s, false);

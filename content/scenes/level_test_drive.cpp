@@ -4,7 +4,6 @@
 
 #include "content/hud/hud_widgets.h"
 #include "content/kit/mesh_kit.h"
-#include "content/scenes/proving_ground.h"
 #include "content/scenes/scene_kit.h"
 #include "engine/core/bounds.h"
 #include "engine/core/format.h"
@@ -12,11 +11,9 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
-#include "game/core/settings.h"
 #include "game/levels/json_level_loader.h"
 #include "game/levels/level_edit_session.h"
 #include "game/levels/level_test_drive.h"
-#include "game/player/vehicle_loader.h"
 #include "game/vehicle/car_controller.h"
 
 namespace content {
@@ -40,22 +37,6 @@ constexpr kit::Surface kSurfaces[] = {
     {GroundType::Ground, "Grass", 0.7f, 0.06f},
 };
 
-// The run's --car, else the garage's choice, counted as free drive counts them (the hatch a new
-// player starts in first).
-game::CarController* PlaceCar(engine::Scene& s, const Vector3& at) {
-  engine::Runtime& runtime = s.runtime();
-  std::vector<engine::Template> cars;
-  for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles)
-    if (t) cars.insert(t.name() == "Hatch" ? cars.begin() : cars.end(), t);
-  const int chosen = game::SelectedCarIndex(runtime, static_cast<int>(cars.size()), "level test drive");
-  if (chosen < 0) return nullptr;
-  engine::Template car = cars[static_cast<size_t>(chosen)];
-  if (runtime.resources().Has(ProvingGroundSetup::kName))
-    if (auto setup = runtime.resources().Get<ProvingGroundSetup>(ProvingGroundSetup::kName); setup && setup->CarGiven)
-      if (engine::Template given = runtime.templates().Get(setup->Car)) car = given;
-  engine::SceneObject* made = s.Instantiate(car, at, Quaternion::Identity());
-  return made ? made->GetComponent<game::CarController>() : nullptr;
-}
 
 }  // namespace
 
@@ -77,7 +58,7 @@ void BuildLevelTestDrive(engine::Scene& s, const game::LevelEditSession& session
   }
   loader->BuildLevel(session.level);
 
-  game::CarController* car = PlaceCar(s, L::kStart);
+  game::CarController* car = kit::PlaceChosenCar(s, "Hatch", L::kStart, Quaternion::Identity(), "level test drive");
   const engine::Bounds world =
       engine::Bounds::FromMinMax({-L::kGroundHalf, -1, -L::kGroundHalf}, {L::kGroundHalf, 50, L::kGroundHalf});
   kit::AddPlay(s, L::kStart, Quaternion::Identity(), car, {&world, 1});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/effects/vehicle_effects.h"
+#include "content/scenes/proving_ground.h"
 #include "content/ui/dev_overlay.h"
 #include "content/ui/gameplay_ui.h"
 #include "engine/core/log.h"
@@ -21,11 +22,13 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/template.h"
 #include "engine/storage/key_value_store.h"
+#include "game/core/settings.h"
 #include "game/flow/player_data.h"
 #include "game/garage/garage_catalogue.h"
 #include "game/player/game_controller.h"
 #include "game/services/analytics_event_trigger.h"
 #include "game/services/attribution_events.h"
+#include "game/vehicle/car_controller.h"
 #include "game/vehicle/ground_detection.h"
 #include "game/vehicle/ground_entity.h"
 #include "game/vehicle/scene_bounds.h"
@@ -136,6 +139,22 @@ int ChosenCarIndex(engine::Runtime& runtime, std::vector<engine::Template>& cars
   }
   engine::Log::Warning("{0}: the chosen car {1} ({2}) has no template; driving the scene's first", who, chosen, name);
   return 0;
+}
+
+game::CarController* PlaceChosenCar(engine::Scene& s, std::string_view firstCar, const engine::Vector3& at,
+                                    const engine::Quaternion& facing, const char* who) {
+  engine::Runtime& runtime = s.runtime();
+  std::vector<engine::Template> cars;
+  for (const engine::Template& t : game::B::GameSettings(runtime).AvailableVehicles)
+    if (t) cars.insert(t.name() == firstCar ? cars.begin() : cars.end(), t);
+  const int chosen = ChosenCarIndex(runtime, cars, who);
+  if (chosen < 0) return nullptr;
+  engine::Template car = cars[static_cast<size_t>(chosen)];
+  if (runtime.resources().Has(ProvingGroundSetup::kName))
+    if (auto setup = runtime.resources().Get<ProvingGroundSetup>(ProvingGroundSetup::kName); setup && setup->CarGiven)
+      if (engine::Template given = runtime.templates().Get(setup->Car)) car = given;
+  engine::SceneObject* made = s.Instantiate(car, at, facing);
+  return made ? made->GetComponent<game::CarController>() : nullptr;
 }
 
 void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::span<const Surface> surfaces) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/kit/mesh_kit.h"
@@ -84,6 +85,12 @@ void AddPlay(engine::Scene& s, const engine::Vector3& start, const engine::Quate
 // the chosen car has no template (one warning); -1, with one error, when `cars` is empty. `who` names
 // the scene in the log.
 int ChosenCarIndex(engine::Runtime& runtime, std::vector<engine::Template>& cars, const char* who);
+
+// The player's car for a scene that places only that one: the car the run named (--car, a drive
+// file), else the garage's choice among the game's cars (ChosenCarIndex), with `firstCar` first for a
+// player who has not chosen yet. None, with one error, when there is no car to place.
+game::CarController* PlaceChosenCar(engine::Scene& s, std::string_view firstCar, const engine::Vector3& at,
+                                    const engine::Quaternion& facing, const char* who);
 
 // The scene's ground registry with these surfaces.
 void AddGroundDetection(engine::Scene& s, game::GroundType defaultType, std::span<const Surface> surfaces);

@@ -33,6 +33,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/flow/menu_canvas_manager.h"
 #include "game/flow/player_data.h"
+#include "game/garage/garage_catalogue.h"
 #include "game/player/game_controller.h"
 #include "game/services/ads_settings.h"
 #include "game/vehicle/car_controller.h"
@@ -134,6 +135,10 @@ TEST(MainMenu, TheCommittedInputClicksFromAFirstLaunchThroughABuyIntoCareerLevel
   ASSERT_NE(gc, nullptr);
   ASSERT_NE(gc->PlayerCar1(), nullptr);
   EXPECT_GT(gc->PlayerCar1()->CurrentSpeed(), 5.0f) << "level 1 runs and the car drives off";
+  const game::GarageCatalogue* garage = game::GarageCatalogueOf(g.rt);
+  ASSERT_TRUE(garage && garage->cars.size() > 1);
+  EXPECT_NE(gc->PlayerCar1()->object().name().find(garage->cars[1].car), std::string::npos)
+      << "the level is driven in the car just bought, not " << gc->PlayerCar1()->object().name();
 }
 
 TEST(MainMenu, KeysMoveTheFocusPressAndGoBack) {
