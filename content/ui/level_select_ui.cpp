@@ -36,10 +36,11 @@ SceneObject& Tile(SceneObject& parent, int level, engine::Vector2 at, float size
   hud::Label(tile, "Number", AnchorPreset::kStretchAll, {}, {}, std::to_string(level + 1), size * 0.4f);
   hud::Panel(tile, "Rim", AnchorPreset::kBottomCenter, {0, 0}, {size, 8}, kGold);
   hud::Label(tile, "Caption", AnchorPreset::kTopCenter, {0, -6}, {size, 30}, "LEVEL", size * 0.13f);
-  engine::Image& lock = hud::Panel(tile, "Lock", AnchorPreset::kMiddleCenter, {0, -size * 0.05f},
-                                   {size * 0.34f, size * 0.28f}, {0.75f, 0.76f, 0.8f, 1});
+  // A padlock badge in the corner, so a locked tile still shows its number.
+  engine::Image& lock = hud::Panel(tile, "Lock", AnchorPreset::kBottomRight, {-size * 0.08f, size * 0.12f},
+                                   {size * 0.15f, size * 0.12f}, {0.75f, 0.76f, 0.8f, 1});
   // The padlock's shackle.
-  hud::Panel(lock.object(), "Shackle", AnchorPreset::kTopCenter, {0, size * 0.12f}, {size * 0.2f, size * 0.14f},
+  hud::Panel(lock.object(), "Shackle", AnchorPreset::kTopCenter, {0, size * 0.05f}, {size * 0.09f, size * 0.07f},
              {0.75f, 0.76f, 0.8f, 1}, hud::RingTexture(0.6f));
   return tile;
 }
