@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <limits>
+#include <optional>
 
 #include "engine/core/format.h"
 #include "engine/core/number_text.h"
@@ -57,6 +59,17 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       return args[++i];
     };
     auto bad = [&](std::string_view v) { r.error = engine::Format("bad value for {0}: '{1}'", flag, v); };
+    // The flag's value as a whole number in [lo, hi]; none, with the error set, otherwise.
+    auto intValue = [&](int lo, int hi) -> std::optional<int> {
+      auto v = value();
+      if (!v) return std::nullopt;
+      auto n = engine::ParseInt(*v);
+      if (!n || *n < lo || *n > hi) {
+        bad(*v);
+        return std::nullopt;
+      }
+      return n;
+    };
 
     if (flag == "--headless") {
       o.headless = true;
@@ -82,23 +95,13 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       o.levels = ParseLevelCommand(args, i, r.error);
       if (!o.levels) break;
     } else if (flag == "--edit-level") {
-      auto v = value();
-      if (!v) break;
-      auto n = engine::ParseInt(*v);
-      if (!n || *n < 1) {
-        bad(*v);
-        break;
-      }
+      auto n = intValue(1, std::numeric_limits<int>::max());
+      if (!n) break;
       o.editLevel = *n;
       if (o.scene.empty()) o.scene = "level-editor";
     } else if (flag == "--level") {
-      auto v = value();
-      if (!v) break;
-      auto n = engine::ParseInt(*v);
-      if (!n || *n < 0) {
-        bad(*v);
-        break;
-      }
+      auto n = intValue(0, std::numeric_limits<int>::max());
+      if (!n) break;
       o.careerLevel = *n;
       if (o.scene.empty()) o.scene = "career";
     } else if (flag == "--levels-dir") {
@@ -110,13 +113,8 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       }
       o.levelsDir = std::filesystem::path(std::string(*v));
     } else if (flag == "--frames") {
-      auto v = value();
-      if (!v) break;
-      auto n = engine::ParseInt(*v);
-      if (!n || *n < 0) {
-        bad(*v);
-        break;
-      }
+      auto n = intValue(0, std::numeric_limits<int>::max());
+      if (!n) break;
       o.frames = *n;
     } else if (flag == "--seed") {
       auto v = value();
@@ -148,14 +146,9 @@ ParseResult ParseOptions(std::span<const std::string_view> args) {
       else
         (flag == "--drive" ? o.driveFile : o.telemetryFile) = std::filesystem::path(std::string(*v));
     } else if (flag == "--telemetry-every") {
-      auto v = value();
-      if (!v) break;
-      auto n = engine::ParseInt(*v);
-      if (!n || *n < 1 || *n > 1000000) {
-        bad(*v);
-        break;
-      }
-      o.telemetryEvery = static_cast<int>(*n);
+      auto n = intValue(1, 1000000);
+      if (!n) break;
+      o.telemetryEvery = *n;
     } else if (flag == "--screenshot" || flag == "--input" || flag == "--audio-out") {
       auto v = value();
       if (!v) break;

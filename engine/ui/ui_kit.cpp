@@ -93,7 +93,7 @@ const ColorBlock& ButtonColors(ButtonStyle style, const Theme& theme) {
   return theme.button;
 }
 
-void StyleAsButton(Selectable& widget, Vector2 size, const ButtonSpec& spec, const Theme& theme) {
+void StyleAsButton(Selectable& widget, Vector2 size, const ButtonLook& look, const Theme& theme) {
   SceneObject& o = widget.object();
   RoundedBox* face = o.GetComponent<RoundedBox>();
   if (!face) face = &o.AddComponent<RoundedBox>();
@@ -101,11 +101,11 @@ void StyleAsButton(Selectable& widget, Vector2 size, const ButtonSpec& spec, con
   face->raycastTarget = true;
   const float shorter = std::min(size.x, size.y);
   face->cornerRadius = std::min(theme.buttonRadius, shorter * 0.5f);
-  face->shadow = spec.style == ButtonStyle::kHud ? ShadowStyle{.blur = 0} : theme.buttonShadow;
+  face->shadow = look.style == ButtonStyle::kHud ? ShadowStyle{.blur = 0} : theme.buttonShadow;
   widget.targetGraphic = face;
-  widget.colors = ButtonColors(spec.style, theme);
+  widget.colors = ButtonColors(look.style, theme);
   // Phone controls are played while the arrow keys drive: never a focus stop.
-  if (spec.style == ButtonStyle::kHud) widget.navigation.mode = NavigationMode::kNone;
+  if (look.style == ButtonStyle::kHud) widget.navigation.mode = NavigationMode::kNone;
 
   RoundedBox& ring = MakeNode(o, "Focus", {AnchorPreset::kStretchAll, {}, {}}).object().AddComponent<RoundedBox>();
   ring.color = theme.palette.accent;
@@ -116,15 +116,15 @@ void StyleAsButton(Selectable& widget, Vector2 size, const ButtonSpec& spec, con
   ring.SetEnabled(false);
   widget.focusIndicator = &ring;
 
-  const Color ink = spec.style == ButtonStyle::kPrimary ? theme.palette.textOnAccent : theme.palette.text;
-  const float fontSize = spec.fontSize > 0 ? spec.fontSize : theme.fonts.button;
-  const bool both = spec.icon && !spec.label.empty();
+  const Color ink = look.style == ButtonStyle::kPrimary ? theme.palette.textOnAccent : theme.palette.text;
+  const float fontSize = look.fontSize > 0 ? look.fontSize : theme.fonts.button;
+  const bool both = look.icon && !look.label.empty();
   // Tall buttons (pedals) stack the icon over the label; others put it on the left.
   const bool stacked = both && size.y >= size.x;
   const float iconSide = (stacked ? size.x : shorter) * theme.iconScale;
   float labelInset = 0;
   UiPlace labelPlace{AnchorPreset::kStretchAll, {}, {}};
-  if (spec.icon) {
+  if (look.icon) {
     UiPlace at{AnchorPreset::kMiddleCenter, {}, {iconSide, iconSide}};
     if (stacked) {
       at.position.y = fontSize * 0.7f;
@@ -135,14 +135,14 @@ void StyleAsButton(Selectable& widget, Vector2 size, const ButtonSpec& spec, con
       labelInset = left + iconSide;
       labelPlace = {AnchorPreset::kStretchAll, {labelInset * 0.5f, 0}, {-labelInset, 0}};
     }
-    widget.contentGraphics.push_back(&MakeIcon(o, "Icon", at, *spec.icon, ink, theme));
+    widget.contentGraphics.push_back(&MakeIcon(o, "Icon", at, *look.icon, ink, theme));
   }
-  if (!spec.label.empty()) {
-    Text& label = MakeLabel(o, "Label", labelPlace, spec.label, TextRole::kButton, TextAnchor::kMiddleCenter, theme);
+  if (!look.label.empty()) {
+    Text& label = MakeLabel(o, "Label", labelPlace, look.label, TextRole::kButton, TextAnchor::kMiddleCenter, theme);
     label.fontSize = fontSize;
     label.color = ink;
     widget.contentGraphics.push_back(&label);
-    if (spec.style == ButtonStyle::kPrimary) label.effect = TextEffect::kNone;
+    if (look.style == ButtonStyle::kPrimary) label.effect = TextEffect::kNone;
   }
 }
 

@@ -47,7 +47,7 @@ enum class ButtonStyle {
 };
 enum class TextRole { kTitle, kHeading, kButton, kBody, kCaption };
 
-struct ButtonSpec {
+struct ButtonLook {
   std::string label{};             // empty: icon only
   std::optional<IconKind> icon{};  // none: label only
   ButtonStyle style = ButtonStyle::kNormal;
@@ -68,14 +68,14 @@ Icon& MakeIcon(SceneObject& parent, std::string name, const UiPlace& place, Icon
 const ColorBlock& ButtonColors(ButtonStyle style, const Theme& theme = Theme::Default());
 // Gives `widget` the face, focus ring, icon and label of a themed button on its object (which has
 // a RectTransform of `size`).
-void StyleAsButton(Selectable& widget, Vector2 size, const ButtonSpec& spec, const Theme& theme = Theme::Default());
+void StyleAsButton(Selectable& widget, Vector2 size, const ButtonLook& look, const Theme& theme = Theme::Default());
 
 template <typename W = Button>
-W& MakeButton(SceneObject& parent, std::string name, const UiPlace& place, const ButtonSpec& spec,
+W& MakeButton(SceneObject& parent, std::string name, const UiPlace& place, const ButtonLook& look,
               const Theme& theme = Theme::Default()) {
   SceneObject& o = MakeNode(parent, std::move(name), place).object();
   W& widget = o.AddComponent<W>();
-  StyleAsButton(widget, place.size, spec, theme);
+  StyleAsButton(widget, place.size, look, theme);
   return widget;
 }
 
